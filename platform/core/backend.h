@@ -14,6 +14,7 @@
 // messages, reporting moves, focus, touch batches, drops, IME strings).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,13 @@ struct backend_window_desc {
 
 // The states ShowWindow and the window manager move a top-level window between.
 enum class backend_show_state { hidden, normal, minimized, maximized };
+
+// A state asked of a window system that carries changes out itself.
+struct backend_state_request {
+  backend_show_state state = backend_show_state::normal;
+  bool activate = false;            // the change is to activate the window too
+  bool restores_maximized = false;  // a minimize from a maximize: restored, it is maximized again
+};
 
 // One pixel format, numbered from 1 by its position in pixel_formats().
 struct backend_pixel_format {
@@ -74,13 +82,17 @@ class platform_backend {
   // Shows, hides, minimizes or maximizes it. The core has already sent the Win32
   // messages of the change; the back-end must not report it back as a new change.
   virtual void set_show_state(native_handle window, backend_show_state state) = 0;
-  // Asks the window system to minimize, maximize or restore a shown window
-  // itself (a window manager does it, and may refuse). True: asked, and the
-  // change reaches the core later through platform_window_state_changed, once
-  // the window system shows it; the core changes nothing meanwhile. False: the
-  // core makes the change and calls set_show_state. activate: the change is to
-  // activate the window too.
-  virtual bool request_show_state(native_handle, backend_show_state, bool /*activate*/) { return false; }
+  // Asks the window system to minimize, maximize or restore a shown window, or
+  // to show a hidden one minimized or maximized, itself (a window manager does
+  // it, and may refuse). True: asked, and the change reaches the core later
+  // through platform_window_state_changed, once the window system shows it
+  // whole; the core changes nothing meanwhile. False: the core makes the
+  // change and calls set_show_state.
+  virtual bool request_show_state(native_handle, const backend_state_request&) { return false; }
+  // The change last asked that the window system has neither shown nor
+  // refused yet. Calls in a row start from it, as they do on Windows, where
+  // each call's change is made before it returns.
+  virtual std::optional<backend_state_request> asked_show_state(native_handle) { return std::nullopt; }
   // Likewise for the activation of a window: true when the window system was
   // asked and reports the new foreground (platform_foreground_changed) once it
   // has it; false: the core activates it and calls activate_window.

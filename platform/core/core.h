@@ -38,8 +38,10 @@ void platform_window_configured(HWND window, const RECT& client);
 // window is restored there later. restores_maximized: a window minimized
 // straight from a maximize the core has not seen; SW_RESTORE maximizes it
 // again, and client (its maximized area) is not taken as its restored area.
+// asked: the change is the one the program asked for (request_show_state),
+// whose WM_QUERYOPEN was sent then.
 void platform_window_state_changed(HWND window, backend_show_state state, const RECT* client = nullptr,
-                                   bool restores_maximized = false);
+                                   bool restores_maximized = false, bool asked = false);
 // What the core holds of a window: its show state, its client area and the
 // client area it is restored to (screen coordinates); restores_maximized: a
 // minimized window that SW_RESTORE maximizes. False for no such window.

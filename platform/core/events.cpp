@@ -105,7 +105,7 @@ void platform_window_configured(HWND window, const RECT& client) {
 }
 
 void platform_window_state_changed(HWND window, backend_show_state state, const RECT* client,
-                                   bool restores_maximized) {
+                                   bool restores_maximized, bool asked) {
   core_window* w = core_find(window);
   if (!w) return;
   if (state == backend_show_state::hidden) {
@@ -114,8 +114,10 @@ void platform_window_state_changed(HWND window, backend_show_state state, const 
   }
   // A hidden window the window system shows again is shown as it was first
   // (WM_SHOWWINDOW: a change of state alone would show it without), then put in
-  // the state reported.
-  if (!w->visible) {
+  // the state reported; one the program asked to show in a state is shown by
+  // the change of state, as ShowWindow does.
+  const bool shown_by_state = asked && state != backend_show_state::normal;
+  if (!w->visible && !shown_by_state) {
     core_show_window(window, SW_SHOWNA, true);
     if (!(w = core_find(window))) return;
   }
@@ -126,7 +128,7 @@ void platform_window_state_changed(HWND window, backend_show_state state, const 
   }
   switch (state) {
     case backend_show_state::minimized:
-      if (!w->minimized) core_show_window(window, SW_SHOWMINNOACTIVE, true);
+      if (!w->minimized || !w->visible) core_show_window(window, SW_SHOWMINNOACTIVE, true);
       // Maximized on its way to the icon (both in one change of the window
       // system's): restored, it is maximized again, and its area is the one
       // it had before.
@@ -136,10 +138,12 @@ void platform_window_state_changed(HWND window, backend_show_state state, const 
       }
       break;
     case backend_show_state::maximized:
-      if (!w->maximized || w->minimized) core_show_window(window, SW_MAXIMIZE, true, client ? &target : nullptr);
+      if (!w->maximized || w->minimized || !w->visible)
+        core_show_window(window, SW_MAXIMIZE, true, client ? &target : nullptr, asked);
       break;
     case backend_show_state::normal:
-      if (w->minimized || w->maximized) core_show_window(window, SW_SHOWNOACTIVATE, true, client ? &target : nullptr);
+      if (w->minimized || w->maximized)
+        core_show_window(window, SW_SHOWNOACTIVATE, true, client ? &target : nullptr, asked);
       break;
     case backend_show_state::hidden:
       break;

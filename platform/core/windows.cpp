@@ -191,7 +191,7 @@ void core_set_window_pos(HWND window, core_pos_change change, bool activate_betw
   core_send(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
 }
 
-BOOL core_show_window(HWND window, int command, bool from_backend, const RECT* target) {
+BOOL core_show_window(HWND window, int command, bool from_backend, const RECT* target, bool queried_open) {
   core_window* w = core_find(window);
   if (!w) return FALSE;
   core_state& s = core();
@@ -200,9 +200,22 @@ BOOL core_show_window(HWND window, int command, bool from_backend, const RECT* t
   UINT show_flag = was_visible ? 0 : SWP_SHOWWINDOW;
   core_pos_change change;
   change.from_backend = from_backend;
+  // Calls in a row start from the change last asked of a window system that
+  // carries changes out itself, as each call on Windows finds the one before
+  // it made.
+  const std::optional<backend_state_request> asked =
+      from_backend ? std::nullopt : backend().asked_show_state(w->native);
+  const bool shown = asked ? asked->state != backend_show_state::hidden : was_visible;
+  const bool minimized = asked ? asked->state == backend_show_state::minimized : w->minimized;
+  const bool maximized = asked ? asked->state == backend_show_state::maximized : w->maximized;
+  const bool restores_maximized = asked ? minimized && asked->restores_maximized : w->restore_to_maximized;
 
   if (command == SW_HIDE) {
-    if (!was_visible) return FALSE;
+    if (!was_visible) {
+      // A show asked and not yet carried out is called off.
+      if (shown) backend().set_show_state(w->native, backend_show_state::hidden);
+      return shown ? TRUE : FALSE;
+    }
     core_send(window, WM_SHOWWINDOW, FALSE, 0);
     hide_and_deactivate(window, from_backend);
     return TRUE;
@@ -212,29 +225,42 @@ BOOL core_show_window(HWND window, int command, bool from_backend, const RECT* t
   bool maximize = command == SW_MAXIMIZE;
   bool restore = (command == SW_SHOWNORMAL || command == SW_RESTORE || command == SW_SHOWNOACTIVATE ||
                   command == SW_SHOWDEFAULT) &&
-                 (w->minimized || w->maximized);
+                 (minimized || maximized);
   // What the window system changes it reports without activating: that comes
   // as a change of the foreground of its own.
   bool activate = !minimize && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && !from_backend;
-  if ((restore || maximize) && w->minimized) {
+  if ((restore || maximize) && minimized && !queried_open) {
     // A minimized window may refuse to be opened again.
     LRESULT open = core_send(window, WM_QUERYOPEN, 0, 0);
     if (!(w = core_find(window))) return FALSE;
     if (!open) restore = maximize = false;
   }
-  if (restore && command == SW_RESTORE && w->minimized && w->restore_to_maximized) {
+  if (restore && command == SW_RESTORE && minimized && restores_maximized) {
     maximize = true;
     restore = false;
   }
-  bool state_change = (minimize && !w->minimized) || (maximize && (!w->maximized || w->minimized)) || restore;
+  bool state_change = (minimize && !minimized) || (maximize && (!maximized || minimized)) || restore;
   // A window system that carries the change out itself reports it when it
-  // shows it (or never, when it refuses).
-  if (state_change && was_visible && !from_backend) {
-    const backend_show_state wanted = minimize   ? backend_show_state::minimized
-                                      : maximize ? backend_show_state::maximized
-                                                 : backend_show_state::normal;
-    if (backend().request_show_state(w->native, wanted, activate)) return TRUE;
+  // shows it (or never, when it refuses); so too for a hidden window shown
+  // minimized or maximized, whose state is the window system's to give.
+  if (!from_backend && (state_change || (!shown && (minimized || maximized)))) {
+    backend_state_request request;
+    request.state = minimize   ? backend_show_state::minimized
+                    : maximize ? backend_show_state::maximized
+                    : restore  ? backend_show_state::normal
+                    : minimized ? backend_show_state::minimized
+                    : maximized ? backend_show_state::maximized
+                                : backend_show_state::normal;
+    request.activate = activate;
+    request.restores_maximized = request.state == backend_show_state::minimized &&
+                                 (minimize ? maximized || (minimized && restores_maximized) : restores_maximized);
+    if ((shown || request.state != backend_show_state::normal) && backend().request_show_state(w->native, request))
+      return shown ? TRUE : FALSE;
     if (!(w = core_find(window))) return FALSE;
+  } else if (asked) {
+    // Nothing to change beyond what was asked already.
+    if (activate && s.active != window && !minimized && w->visible) core_set_active(window, from_backend);
+    return shown ? TRUE : FALSE;
   }
   // A change of state shows the window without WM_SHOWWINDOW, and so does SW_MAXIMIZE.
   if (!was_visible && !state_change && !maximize) {

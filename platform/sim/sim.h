@@ -69,9 +69,13 @@ struct sim_request {
   bool activation = false;                              // else a change of state
   backend_show_state state = backend_show_state::hidden;
   bool activate = false;                                // the change is to activate it too
+  bool restores_maximized = false;                      // a minimize from a maximize
 };
-// The requests asked of that window manager so far, oldest first.
+// The requests asked of that window manager so far, oldest first. The last
+// change asked of a window is the one ShowWindow starts from until the window
+// manager shows a state (sim_set_window_state) or refuses it:
 std::vector<sim_request> sim_window_manager_requests();
+void sim_refuse_asked_change(HWND window);
 
 // ---- desktop and input state ----
 

@@ -135,12 +135,20 @@ void sim_set_window_state(HWND window, backend_show_state state, const RECT* cli
   const bool has_client = client != nullptr;
   const RECT area = client ? *client : RECT{};
   post_later([=] {
+    bool asked = false;
     if (sim_native_window* w = sim_native_of(window)) {
       w->state = state;
       if (has_client) w->client = area;
+      // What the window manager shows ends the change asked of it.
+      asked = w->asked && w->asked->state == state;
+      w->asked.reset();
     }
-    platform_window_state_changed(window, state, has_client ? &area : nullptr);
+    platform_window_state_changed(window, state, has_client ? &area : nullptr, false, asked);
   });
+}
+
+void sim_refuse_asked_change(HWND window) {
+  if (sim_native_window* w = sim_native_of(window)) w->asked.reset();
 }
 
 void sim_request_close(HWND window) {

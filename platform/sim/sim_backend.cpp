@@ -54,13 +54,21 @@ class sim_backend final : public platform_backend {
     d.windows.erase(found);
   }
   void set_show_state(native_handle window, backend_show_state state) override {
-    if (auto* w = find(window)) w->state = state;
+    if (auto* w = find(window)) {
+      w->state = state;
+      w->asked.reset();  // the core made a change of its own
+    }
   }
-  bool request_show_state(native_handle window, backend_show_state state, bool activate) override {
+  bool request_show_state(native_handle window, const backend_state_request& request) override {
     auto* w = find(window);
     if (!w || !sim().window_manager_carries) return false;
-    sim().requests.push_back({w->window, false, state, activate});
+    sim().requests.push_back({w->window, false, request.state, request.activate, request.restores_maximized});
+    w->asked = request;
     return true;
+  }
+  std::optional<backend_state_request> asked_show_state(native_handle window) override {
+    auto* w = find(window);
+    return w ? w->asked : std::nullopt;
   }
   bool request_activation(native_handle window) override {
     auto* w = find(window);

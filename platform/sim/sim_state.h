@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ struct sim_native_window {
   bool accept_files = false;
   int move_requests = 0;
   int swaps = 0;
+  // The change last asked of the window manager, until it shows or refuses it.
+  std::optional<backend_state_request> asked;
 };
 
 struct sim_font_lists {

@@ -1,6 +1,7 @@
 // Message orders and results of the core's window calls, against the sim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/core/core.h"
@@ -966,4 +967,106 @@ TEST(WindowManagerCarriesChanges, ActivationComesWithTheForegroundTheWindowSyste
   sim_set_foreground(second);
   peek();
   EXPECT_EQ(GetActiveWindow(), second);
+}
+
+TEST(WindowManagerCarriesChanges, CallsInARowStartFromTheChangeLastAsked) {
+  using state = backend_show_state;
+  struct asked {
+    state to;
+    bool restores_maximized;
+  };
+  const struct {
+    const char* what;
+    std::vector<int> commands;
+    std::vector<asked> expected;
+  } rows[] = {
+      {"maximize, restore", {SW_MAXIMIZE, SW_RESTORE}, {{state::maximized, false}, {state::normal, false}}},
+      {"minimize, restore", {SW_MINIMIZE, SW_RESTORE}, {{state::minimized, false}, {state::normal, false}}},
+      {"maximize, minimize, restore, restore",
+       {SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE, SW_RESTORE},
+       {{state::maximized, false}, {state::minimized, true}, {state::maximized, false}, {state::normal, false}}},
+      {"maximize twice", {SW_MAXIMIZE, SW_MAXIMIZE}, {{state::maximized, false}}},
+      {"minimize, maximize", {SW_MINIMIZE, SW_MAXIMIZE}, {{state::minimized, false}, {state::maximized, false}}},
+  };
+  for (const auto& row : rows) {
+    shown_window w;
+    peek();
+    sim_set_window_manager_carries_changes(true);
+    const size_t before = sim_window_manager_requests().size();
+    int queries = 0;
+    for (int command : row.commands) {
+      w.recorder.clear();
+      ShowWindow(w.window, command);
+      queries += w.recorder.find(WM_QUERYOPEN) != nullptr;
+    }
+    const std::vector<sim_request> requests = sim_window_manager_requests();
+    ASSERT_EQ(requests.size() - before, row.expected.size()) << row.what;
+    for (size_t i = 0; i < row.expected.size(); ++i) {
+      EXPECT_EQ(requests[before + i].state, row.expected[i].to) << row.what << ", request " << i;
+      EXPECT_EQ(requests[before + i].restores_maximized, row.expected[i].restores_maximized) << row.what << ", request " << i;
+    }
+    // Each restore or maximize out of an asked minimize asks WM_QUERYOPEN, as on Windows.
+    int out_of_icon = 0;
+    for (size_t i = 1; i < row.expected.size(); ++i)
+      out_of_icon += row.expected[i - 1].to == state::minimized && row.expected[i].to != state::minimized;
+    EXPECT_EQ(queries, out_of_icon) << row.what;
+    EXPECT_FALSE(IsIconic(w.window) || IsZoomed(w.window)) << row.what << ": nothing is shown yet";
+    sim_set_window_manager_carries_changes(false);
+  }
+}
+
+TEST(WindowManagerCarriesChanges, TheAskedRestoreShownIsNotQueriedAgain) {
+  shown_window w;
+  peek();
+  sim_set_window_manager_carries_changes(true);
+  ShowWindow(w.window, SW_MINIMIZE);
+  sim_set_window_state(w.window, backend_show_state::minimized);
+  peek();
+  ASSERT_TRUE(IsIconic(w.window));
+  w.recorder.clear();
+  ShowWindow(w.window, SW_RESTORE);
+  EXPECT_NE(w.recorder.find(WM_QUERYOPEN), nullptr) << "asked when the program restores it";
+  w.recorder.clear();
+  sim_set_window_state(w.window, backend_show_state::normal);
+  peek();
+  EXPECT_FALSE(IsIconic(w.window));
+  EXPECT_EQ(w.recorder.find(WM_QUERYOPEN), nullptr) << "the restore shown is the one asked";
+  // A restore the window manager makes by itself asks.
+  ShowWindow(w.window, SW_MINIMIZE);
+  sim_set_window_state(w.window, backend_show_state::minimized);
+  peek();
+  w.recorder.clear();
+  sim_set_window_state(w.window, backend_show_state::normal);
+  peek();
+  EXPECT_NE(w.recorder.find(WM_QUERYOPEN), nullptr);
+}
+
+TEST(WindowManagerCarriesChanges, AHiddenWindowShownInAStateIsShownWhenTheWindowSystemShowsIt) {
+  message_recorder recorder;
+  const HWND window = recorder.create();
+  sim_set_window_manager_carries_changes(true);
+  EXPECT_FALSE(ShowWindow(window, SW_SHOWMAXIMIZED)) << "it was hidden";
+  ASSERT_FALSE(sim_window_manager_requests().empty());
+  EXPECT_EQ(sim_window_manager_requests().back().state, backend_show_state::maximized);
+  EXPECT_FALSE(IsWindowVisible(window)) << "nothing shown before the window system shows it";
+  EXPECT_TRUE(ShowWindow(window, SW_SHOWMAXIMIZED)) << "a show asked counts as shown";
+  EXPECT_EQ(sim_window_manager_requests().size(), 1u) << "asked once";
+  // Called off before it is shown.
+  EXPECT_TRUE(ShowWindow(window, SW_HIDE));
+  EXPECT_FALSE(ShowWindow(window, SW_HIDE));
+  // Shown again, then shown by the window system: shown by the change of
+  // state, as ShowWindow shows it, never in another state on the way.
+  ShowWindow(window, SW_SHOWMAXIMIZED);
+  recorder.clear();
+  const RECT maximized{0, 0, 1920, 1040};
+  sim_set_window_state(window, backend_show_state::maximized, &maximized);
+  peek();
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_TRUE(IsZoomed(window));
+  std::vector<WPARAM> sizes;
+  for (const recorded_message& m : recorder.log())
+    if (m.message == WM_SIZE) sizes.push_back(m.wParam);
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_EQ(std::count(sizes.begin(), sizes.end(), WPARAM{SIZE_MAXIMIZED}), static_cast<long>(sizes.size()));
+  EXPECT_EQ(recorder.find(WM_SHOWWINDOW), nullptr);
 }

@@ -15,27 +15,25 @@ enum class map_state { unmapped, unviewable, viewable };
 struct server_facts {
   map_state map = map_state::unmapped;
   icccm_state wm_state = icccm_state::withdrawn;
+  // _NET_WM_STATE, read only where the running window manager supports it:
+  // one that does not leaves it to whoever wrote it last.
   bool net_hidden = false;     // _NET_WM_STATE_HIDDEN
   bool net_maximized = false;  // _NET_WM_STATE_MAXIMIZED_VERT and _HORZ
   RECT client{};               // the client area on the root
+  RECT frame{};                // the root's child that holds the window (itself unframed), its border included
 };
 
-// What the layer made of the window itself: without a window manager the
-// state only it can give (nothing else maximizes or minimizes then), and
-// under one without EWMH's maximize the maximize it asked for by configure.
+// What the layer knows of the window beside the server: the state the core
+// has now, and a maximize no marking shows (made by the layer itself without a
+// window manager, or the answer of one that maximizes without marking it).
 struct layer_made {
-  backend_show_state held = backend_show_state::hidden;  // what the core has now
-  bool maximized = false;  // maximized by hand to `maximized_client`
+  backend_show_state held = backend_show_state::hidden;
+  bool maximized = false;  // maximized to `maximized_client`
   RECT maximized_client{};
-  // The window manager's marking has been contradicted by the map state for
-  // longer than its step: the map state decides.
+  // A window manager's state between two has lasted past its rest: the map
+  // state decides.
   bool stale_marking = false;
 };
-
-// Marked iconic (WM_STATE, or _NET_WM_STATE_HIDDEN while managed) while
-// viewable, or normal while unmapped: what a window manager shows part way
-// through a change, and what another client's marking shows for good.
-bool marking_contradicted(const server_facts& facts);
 
 // The show state the facts say, or none while the window is between states (a
 // window manager part way through a change): the core keeps what it has then.

@@ -152,49 +152,40 @@ x11_window* x11_backend::find_xid(Window xid) const {
   return found == windows_.end() ? nullptr : found->second;
 }
 
-bool x11_backend::window_manager_running() {
-  // Read again after what says it may have changed: the root's check
-  // property, the end of the check window or the selection owner, a
-  // reparenting of one of our windows.
-  if (!window_manager_known_) read_window_manager();
-  return window_manager_.present;
-}
-
 void x11_backend::read_window_manager() {
-  window_manager_known_ = true;
   window_manager_ = window_manager_facts{};
   x11_error_trap trap(display_);
   // A window manager is whoever redirects the root's substructure, EWMH or not;
   // the root's attributes say whether anyone does, without taking it.
   XWindowAttributes root_attributes{};
-  if (XGetWindowAttributes(display_, root_, &root_attributes))
-    window_manager_.present = (root_attributes.all_event_masks & SubstructureRedirectMask) != 0;
-  // EWMH: the check window must exist and name itself (one that went away
-  // leaves the root's property behind). One that starts may name it before
-  // it redirects the root: it is there all the same.
-  const Window check = read_property_item(display_, root_, atoms_.net_supporting_wm_check, XA_WINDOW);
-  if (check) {
-    const Window self = read_property_item(display_, check, atoms_.net_supporting_wm_check, XA_WINDOW);
-    XSelectInput(display_, check, StructureNotifyMask);
-    if (trap.ok() && self == check) window_manager_.check = check;
-  }
-  window_manager_.present |= window_manager_.check != 0;
-  if (!window_manager_.present) return;
+  if (!XGetWindowAttributes(display_, root_, &root_attributes) ||
+      !(root_attributes.all_event_masks & SubstructureRedirectMask))
+    return;
+  window_manager_.present = true;
   // ICCCM's manager selection: its owner's end is the window manager's.
   window_manager_.owner = XGetSelectionOwner(display_, wm_selection_);
   if (window_manager_.owner) XSelectInput(display_, window_manager_.owner, StructureNotifyMask);
-  if (!window_manager_.check) return;
+  // EWMH: the check window must exist and name itself (one that went away
+  // leaves the root's property behind).
+  const Window check = read_property_item(display_, root_, atoms_.net_supporting_wm_check, XA_WINDOW);
+  if (!check) return;
+  const Window self = read_property_item(display_, check, atoms_.net_supporting_wm_check, XA_WINDOW);
+  XSelectInput(display_, check, StructureNotifyMask);
+  if (!trap.ok() || self != check) return;
+  window_manager_.check = check;
   x11_property supported;
   if (!read_property(display_, root_, atoms_.net_supported, XA_ATOM, 4096, &supported)) return;
-  bool states = false, vertical = false, horizontal = false;
+  bool states = false, vertical = false, horizontal = false, hidden = false;
   for (unsigned long atom : supported.items) {
     states |= atom == atoms_.net_wm_state;
     vertical |= atom == atoms_.net_wm_state_maximized_vert;
     horizontal |= atom == atoms_.net_wm_state_maximized_horz;
+    hidden |= atom == atoms_.net_wm_state_hidden;
     window_manager_.moves |= atom == atoms_.net_wm_moveresize;
     window_manager_.activates |= atom == atoms_.net_active_window;
   }
-  window_manager_.maximizes = states && vertical && horizontal;
+  window_manager_.marks_maximized = states && vertical && horizontal;
+  window_manager_.marks_hidden = states && hidden;
 }
 
 glx_format_list& x11_backend::formats() {
@@ -376,17 +367,23 @@ platform_window_view x11_backend::view_of(const x11_window& w) const {
   return view;
 }
 
-void x11_backend::send_wm_state(x11_window& w, bool add, Atom first, Atom second) {
+void x11_backend::send_to_window_manager(x11_window& w, Atom type, long a, long b, long c, long d, long e) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = w.xid;
-  event.xclient.message_type = atoms_.net_wm_state;
+  event.xclient.message_type = type;
   event.xclient.format = 32;
-  event.xclient.data.l[0] = add ? 1 : 0;
-  event.xclient.data.l[1] = static_cast<long>(first);
-  event.xclient.data.l[2] = static_cast<long>(second);
-  event.xclient.data.l[3] = 1;  // from an application
+  event.xclient.data.l[0] = a;
+  event.xclient.data.l[1] = b;
+  event.xclient.data.l[2] = c;
+  event.xclient.data.l[3] = d;
+  event.xclient.data.l[4] = e;
   XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+}
+
+void x11_backend::send_wm_state(x11_window& w, bool add) {
+  send_to_window_manager(w, atoms_.net_wm_state, add ? 1 : 0, static_cast<long>(atoms_.net_wm_state_maximized_vert),
+                         static_cast<long>(atoms_.net_wm_state_maximized_horz), 1 /* from an application */);
 }
 
 void x11_backend::write_maximized_state(x11_window& w) {
@@ -395,40 +392,41 @@ void x11_backend::write_maximized_state(x11_window& w) {
                   reinterpret_cast<const unsigned char*>(states), 2);
 }
 
-void x11_backend::move_resize(x11_window& w, const RECT& client) {
-  if (window_manager_running()) {
-    // The window manager answers with a configure, whatever it makes of it.
-    w.geometry_requested = true;
-    w.geometry_serial = NextRequest(display_);
-    w.geometry_requested_at = std::chrono::steady_clock::now();
-    requests_ = true;
-  }
+void x11_backend::configure(x11_window& w, const RECT& client) {
   XMoveResizeWindow(display_, w.xid, client.left, client.top,
                     static_cast<unsigned>(std::max<LONG>(1, client.right - client.left)),
                     static_cast<unsigned>(std::max<LONG>(1, client.bottom - client.top)));
 }
 
-void x11_backend::request_state(x11_window& w, backend_show_state state) {
-  w.state_requested = true;
-  w.requested_state = state;
-  w.state_requested_at = std::chrono::steady_clock::now();
-  requests_ = true;
+void x11_backend::expect_change(x11_window& w, backend_show_state state, bool geometry) {
+  // The core has the change; what the server shows meanwhile is on the way to it.
+  window_change change;
+  change.target = change.step = state;
+  change.geometry = geometry;
+  change.from_state = derive_show_state(w.facts, window_manager_.present, layer_of(w, view_of(w))).value_or(state);
+  change.from = w.facts.client;
+  change.restore_area = view_of(w).restore_client;
+  change.maximized_extent = maximized_extent(w);
+  change.serial = NextRequest(display_);
+  change.active_at = std::chrono::steady_clock::now();
+  w.change = change;
+  changes_ = true;
 }
 
 void x11_backend::set_show_state(native_handle window, backend_show_state state) {
   x11_window* w = window_of(window);
   if (!w) return;
   // The core has the new state and its geometry already: a window shown or
-  // hidden, or one a window manager does not know yet (request_show_state
-  // takes the rest).
+  // hidden, or changed where no window manager carries changes out.
   const platform_window_view view = view_of(*w);
+  read_window_manager();
+  const bool managed = window_manager_.present;
   x11_error_trap trap(display_);
-  const bool managed = window_manager_running();
   read_facts(*w);
   // Known to the window manager: mapped, or iconic in its hands.
   const bool withdrawn = w->facts.map == map_state::unmapped && w->facts.wm_state == icccm_state::withdrawn;
   if (w->iconic_hint && state != backend_show_state::minimized) set_initial_state(*w, NormalState);
-  if (managed) request_state(*w, state);
+  if (managed) expect_change(*w, state, false);
   switch (state) {
     case backend_show_state::hidden:
       XWithdrawWindow(display_, w->xid, screen_);
@@ -445,36 +443,34 @@ void x11_backend::set_show_state(native_handle window, backend_show_state state)
       }
       break;
     case backend_show_state::maximized:
-      if (managed && window_manager_.maximizes) {
-        if (withdrawn) {
+      if (managed && window_manager_.marks_maximized) {
+        if (withdrawn)
           write_maximized_state(*w);
-        } else {
-          send_wm_state(*w, true, atoms_.net_wm_state_maximized_vert, atoms_.net_wm_state_maximized_horz);
-        }
+        else
+          send_wm_state(*w, true);
       } else if (managed) {
         // A window manager without EWMH's maximize is asked for the work area
-        // less its frame once it has framed the window (reconcile).
-        w->layer_maximized = false;
-        w->maximize_when_framed = true;
+        // less its frame once it has framed the window (take_step).
+        w->known_maximized = false;
+        w->change->step = backend_show_state::normal;
       } else {
         // Over the work area, also where a hidden maximized window was moved
         // meanwhile: a maximized window shown is maximized on the screen.
-        w->layer_maximized = true;
-        w->layer_maximized_client = work_area(window);
-        move_resize(*w, w->layer_maximized_client);
+        w->known_maximized = true;
+        w->known_maximized_client = work_area(window);
+        configure(*w, w->known_maximized_client);
       }
       XMapRaised(display_, w->xid);
       break;
     case backend_show_state::normal:
       if (managed) {
-        if (w->facts.net_maximized)
-          send_wm_state(*w, false, atoms_.net_wm_state_maximized_vert, atoms_.net_wm_state_maximized_horz);
-        if (w->handed_over_maximized || w->layer_maximized) move_resize(*w, view.client);
-        w->handed_over_maximized = w->layer_maximized = false;
+        if (w->facts.net_maximized) send_wm_state(*w, false);
+        if (w->handed_over_maximized || w->known_maximized) configure(*w, view.client);
+        w->handed_over_maximized = w->known_maximized = false;
       } else {
         // Also on the way back from a window a window manager maximized.
-        w->layer_maximized = false;
-        move_resize(*w, view.client);
+        w->known_maximized = false;
+        configure(*w, view.client);
       }
       XMapRaised(display_, w->xid);
       break;
@@ -482,92 +478,164 @@ void x11_backend::set_show_state(native_handle window, backend_show_state state)
   XFlush(display_);
 }
 
-bool x11_backend::request_show_state(native_handle window, backend_show_state state, bool activate) {
+std::optional<backend_state_request> x11_backend::asked_show_state(native_handle window) {
+  const x11_window* w = window_of(window);
+  if (!w || !w->change || !w->change->asked || !w->change->target) return std::nullopt;
+  backend_state_request asked;
+  asked.state = *w->change->target;
+  asked.restores_maximized = w->change->restores_maximized;
+  return asked;
+}
+
+bool x11_backend::request_show_state(native_handle window, const backend_state_request& request) {
   x11_window* w = window_of(window);
-  if (!w || !display_ || !window_manager_running()) return false;
-  x11_error_trap trap(display_);
-  // A window the window manager does not know yet is mapped in the state
-  // asked (set_show_state).
-  if (!read_facts(*w) || (w->facts.map == map_state::unmapped && w->facts.wm_state == icccm_state::withdrawn))
+  if (!w || !display_ || request.state == backend_show_state::hidden) return false;
+  // Whoever runs now carries it out, if anyone does.
+  read_window_manager();
+  if (!window_manager_.present) {
+    w->change.reset();
     return false;
+  }
+  x11_error_trap trap(display_);
+  if (!read_facts(*w)) return false;
   const platform_window_view view = view_of(*w);
-  if (w->iconic_hint && state != backend_show_state::minimized) set_initial_state(*w, NormalState);
-  // Out of its icon: ICCCM's map.
-  if (state != backend_show_state::minimized && view.state == backend_show_state::minimized)
-    XMapWindow(display_, w->xid);
+  const bool before = w->change && w->change->asked;
+  const bool withdrawn = !before && w->facts.map == map_state::unmapped && w->facts.wm_state == icccm_state::withdrawn;
+  // A window the window manager does not know yet is mapped (set_show_state).
+  if (withdrawn && request.state == backend_show_state::normal) return false;
+  // Calls in a row: the change the program asked before and the server has
+  // not shown is where this one starts from.
+  window_change change;
+  if (before) {
+    change = *w->change;
+  } else {
+    change.from_state = view.state;
+    change.from = w->facts.client;
+    change.maximized_extent = maximized_extent(*w);
+  }
+  change.asked = true;
+  change.geometry = false;
+  change.target = request.state;
+  change.restores_maximized = request.restores_maximized;
+  change.restore_area = view.restore_client;
+  if (w->iconic_hint && request.state != backend_show_state::minimized) set_initial_state(*w, NormalState);
+  const unsigned long serial = NextRequest(display_);
+  const backend_show_state heading =
+      change.step ? *change.step
+                  : derive_show_state(w->facts, true, layer_of(*w, view)).value_or(view.state);
+  if (withdrawn) {
+    // A hidden window shown in a state starts in it, where the window manager
+    // gives it.
+    change.from_state = backend_show_state::hidden;
+    change.step = request.state;
+    if (request.state == backend_show_state::minimized) {
+      set_initial_state(*w, IconicState);
+      XMapWindow(display_, w->xid);
+    } else if (window_manager_.marks_maximized) {
+      write_maximized_state(*w);
+      XMapRaised(display_, w->xid);
+    } else {
+      // Asked for the work area less the frame once framed (take_step).
+      change.step = backend_show_state::normal;
+      XMapRaised(display_, w->xid);
+    }
+  } else if (heading == backend_show_state::minimized && request.state != backend_show_state::minimized &&
+             w->facts.map == map_state::viewable) {
+    // An iconify on its way: the window leaves the icon once it shows in it
+    // (a map now would find it mapped, and do nothing).
+  } else {
+    ask_state(*w, request.state, heading, view.restore_client, change);
+    change.step = request.state;
+  }
+  if (change.step == request.state || withdrawn) {
+    change.serial = serial;
+    change.answered = change.configure_answered = false;
+  }
+  if (request.activate && request.state != backend_show_state::minimized) {
+    if (window_manager_.activates)
+      send_active_window(*w);
+    else
+      w->focus_wanted = true;  // given once it is viewable
+  }
+  XFlush(display_);
+  if (!trap.ok()) return false;
+  change.active_at = std::chrono::steady_clock::now();
+  w->change = change;
+  changes_ = true;
+  w->dirty = dirty_ = true;
+  return true;
+}
+
+void x11_backend::ask_state(x11_window& w, backend_show_state state, backend_show_state heading,
+                            const RECT& restore_area, window_change& change) {
+  auto maximize = [&] {
+    if (window_manager_.marks_maximized) {
+      send_wm_state(w, true);
+      return;
+    }
+    change.by_configure = true;
+    change.configured_from = w.facts.client;
+    configure(w, maximized_client(w));
+  };
+  auto restore = [&] {
+    if (window_manager_.marks_maximized) {
+      send_wm_state(w, false);
+      // Maximized before the window manager came (it knows no size to go back
+      // to), or by one that marks no maximize: the area is asked as well.
+      if (w.handed_over_maximized || (w.known_maximized && !w.facts.net_maximized)) configure(w, restore_area);
+    } else {
+      change.by_configure = true;
+      change.configured_from = w.facts.client;
+      configure(w, restore_area);
+    }
+    w.handed_over_maximized = false;
+  };
   switch (state) {
     case backend_show_state::minimized:
       // WM_CHANGE_STATE: every ICCCM window manager takes it.
-      XIconifyWindow(display_, w->xid, screen_);
-      break;
-    case backend_show_state::maximized:
-      if (w->facts.net_maximized || (w->layer_maximized && same_rect(w->facts.client, w->layer_maximized_client)))
-        break;  // maximized in its icon: the map shows it so
-      if (window_manager_.maximizes) {
-        send_wm_state(*w, true, atoms_.net_wm_state_maximized_vert, atoms_.net_wm_state_maximized_horz);
-      } else {
-        ask_layer_change(*w, x11_window::layer_change::maximize, maximized_client(*w));
-      }
+      if (heading != backend_show_state::minimized) XIconifyWindow(display_, w.xid, screen_);
       break;
     case backend_show_state::normal:
-      if (w->facts.net_maximized) {
-        send_wm_state(*w, false, atoms_.net_wm_state_maximized_vert, atoms_.net_wm_state_maximized_horz);
-        // Maximized before the window manager came: it knows no size to go back to.
-        if (w->handed_over_maximized) move_resize(*w, view.restore_client);
-      } else if (w->layer_maximized) {
-        ask_layer_change(*w, x11_window::layer_change::restore, view.restore_client);
+    case backend_show_state::maximized: {
+      bool maximized = heading == backend_show_state::maximized;
+      if (heading == backend_show_state::minimized) {
+        // Out of its icon: ICCCM's map, maximized again if it was so in it.
+        XMapWindow(display_, w.xid);
+        maximized = w.facts.net_maximized ||
+                    (w.known_maximized && same_rect(w.facts.client, w.known_maximized_client));
       }
-      w->handed_over_maximized = false;
+      if (state == backend_show_state::maximized && !maximized) maximize();
+      if (state == backend_show_state::normal && maximized) restore();
       break;
+    }
     case backend_show_state::hidden:
-      return false;
+      break;
   }
-  if (activate && state != backend_show_state::minimized) {
-    if (window_manager_.activates) send_active_window(*w);
-    else w->focus_wanted = true;  // given once it is viewable
-  }
-  XFlush(display_);
-  w->state_requested = false;  // what was asked before is superseded
-  w->asked = state;
-  w->asked_from = w->facts.client;
-  w->asked_at = std::chrono::steady_clock::now();
-  requests_ = true;
-  w->dirty = dirty_ = true;
-  return trap.ok();
-}
-
-void x11_backend::ask_layer_change(x11_window& w, x11_window::layer_change change, const RECT& client) {
-  w.layer_asked = change;
-  w.layer_answered = false;
-  w.layer_from = w.facts.client;
-  w.layer_asked_at = std::chrono::steady_clock::now();
-  w.layer_serial = NextRequest(display_);
-  requests_ = true;
-  XMoveResizeWindow(display_, w.xid, client.left, client.top,
-                    static_cast<unsigned>(std::max<LONG>(1, client.right - client.left)),
-                    static_cast<unsigned>(std::max<LONG>(1, client.bottom - client.top)));
 }
 
 RECT x11_backend::maximized_client(x11_window& w) {
-  // The work area less the frame the window manager put around it (the
-  // child of the root that holds it, followed since its reparenting).
+  // The work area less the frame the window manager put around it.
   const RECT work = work_area(reinterpret_cast<native_handle>(&w));
-  if (!w.frame) return work;
-  Window root = 0;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (!XGetGeometry(display_, w.frame, &root, &x, &y, &width, &height, &border, &depth)) return work;
   const RECT& c = w.facts.client;
-  const LONG right = x + static_cast<LONG>(width + 2 * border), bottom = y + static_cast<LONG>(height + 2 * border);
-  return RECT{work.left + std::max<LONG>(0, c.left - x), work.top + std::max<LONG>(0, c.top - y),
-              work.right - std::max<LONG>(0, right - c.right), work.bottom - std::max<LONG>(0, bottom - c.bottom)};
+  const RECT& f = w.facts.frame;
+  return RECT{work.left + std::max<LONG>(0, c.left - f.left), work.top + std::max<LONG>(0, c.top - f.top),
+              work.right - std::max<LONG>(0, f.right - c.right), work.bottom - std::max<LONG>(0, f.bottom - c.bottom)};
+}
+
+SIZE x11_backend::maximized_extent(x11_window& w) {
+  const RECT area = maximized_client(w);
+  return SIZE{area.right - area.left, area.bottom - area.top};
 }
 
 void x11_backend::set_client_rect(native_handle window, const RECT& client) {
   x11_window* w = window_of(window);
   if (!w) return;
   x11_error_trap trap(display_);
-  move_resize(*w, client);
+  // The window manager answers with a configure, whatever it makes of it; a
+  // change of state on its way keeps waiting for its own answer.
+  if (window_manager_.present && (!w->change || w->change->geometry))
+    expect_change(*w, view_of(*w).state, true);
+  configure(*w, client);
   XFlush(display_);
 }
 
@@ -619,9 +687,10 @@ RECT x11_backend::work_area(native_handle window) {
 void x11_backend::begin_move(native_handle window, POINT point) {
   x11_window* w = window_of(window);
   if (!w) return;
-  // The window manager moves it where it can; else the layer does, by
-  // configure requests that a window manager carries out.
-  if (!window_manager_running() || !window_manager_.moves) {
+  // The window manager that runs now moves it where it can; else the layer
+  // does, by configure requests that a window manager carries out.
+  read_window_manager();
+  if (!window_manager_.present || !window_manager_.moves) {
     begin_move_by_hand(*w, point);
     return;
   }
@@ -631,17 +700,8 @@ void x11_backend::begin_move(native_handle window, POINT point) {
   // The window manager takes the pointer over: the press's implicit grab ends.
   XUngrabPointer(display_, CurrentTime);
   capture_ = 0;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = w->xid;
-  event.xclient.message_type = atoms_.net_wm_moveresize;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = point.x;
-  event.xclient.data.l[1] = point.y;
-  event.xclient.data.l[2] = 8;  // _NET_WM_MOVERESIZE_MOVE
-  event.xclient.data.l[3] = Button1;
-  event.xclient.data.l[4] = 1;
-  XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  send_to_window_manager(*w, atoms_.net_wm_moveresize, point.x, point.y, 8 /* _NET_WM_MOVERESIZE_MOVE */, Button1,
+                         1 /* from an application */);
   XFlush(display_);
   // A release that still reaches us came before the window manager's grab.
   window_manager_move_ = w;
@@ -649,16 +709,8 @@ void x11_backend::begin_move(native_handle window, POINT point) {
 
 void x11_backend::cancel_window_manager_move(x11_window& w) {
   window_manager_move_ = nullptr;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = w.xid;
-  event.xclient.message_type = atoms_.net_wm_moveresize;
-  event.xclient.format = 32;
-  event.xclient.data.l[2] = 11;  // _NET_WM_MOVERESIZE_CANCEL
-  event.xclient.data.l[3] = Button1;
-  event.xclient.data.l[4] = 1;
-  x11_error_trap trap(display_);
-  XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  x11_error_ignorer ignore(display_);
+  send_to_window_manager(w, atoms_.net_wm_moveresize, 0, 0, 11 /* _NET_WM_MOVERESIZE_CANCEL */, Button1, 1);
   XFlush(display_);
 }
 
@@ -806,41 +858,37 @@ HWND x11_backend::foreground_window() {
 
 bool x11_backend::request_activation(native_handle window) {
   x11_window* w = window_of(window);
-  if (!w || !display_ || !window_manager_running() || !window_manager_.activates) return false;
-  x11_error_trap trap(display_);
+  if (!w || !display_ || !window_manager_.present || !window_manager_.activates) return false;
+  x11_error_ignorer ignore(display_);
   send_active_window(*w);
+  // A click on it: the window takes the focus at once, with the click's time,
+  // as ICCCM lets a client that takes input (a window manager may answer the
+  // request late, or not at all for a window it thinks focused already), so
+  // that the click activates and acts, as on Windows.
+  if (last_press_ == w->xid && std::chrono::steady_clock::now() - last_press_at_ < std::chrono::milliseconds(500)) {
+    XRaiseWindow(display_, w->xid);
+    XSetInputFocus(display_, w->xid, RevertToParent, last_press_time_);
+  }
   XFlush(display_);
   // One that has the focus already gets no focus event: read it again.
+  focus_known_ = false;
   focus_dirty_ = true;
-  // Asked for a click on it: the click's window gets the focus either way.
-  const auto now = std::chrono::steady_clock::now();
-  if (last_press_ == w->xid && now - last_press_at_ < std::chrono::milliseconds(500)) {
-    w->focus_fallback = true;
-    w->focus_fallback_at = now;
-    requests_ = true;
-  }
   return true;
 }
 
 void x11_backend::send_active_window(x11_window& w) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = w.xid;
-  event.xclient.message_type = atoms_.net_active_window;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // from an application
   // The time of the user's last key or button: a window manager preventing
   // focus stealing weighs the request by it.
-  event.xclient.data.l[1] = static_cast<long>(last_user_time_);
-  XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  send_to_window_manager(w, atoms_.net_active_window, 1 /* from an application */, static_cast<long>(last_user_time_),
+                         0, 0);
 }
 
-void x11_backend::focus_window(x11_window& w) {
+void x11_backend::focus_window(x11_window& w, Time time) {
   x11_error_trap trap(display_);
   XRaiseWindow(display_, w.xid);
   // A window that is not viewable refuses the focus (BadMatch): it gets it
   // once it is shown.
-  XSetInputFocus(display_, w.xid, RevertToParent, CurrentTime);
+  XSetInputFocus(display_, w.xid, RevertToParent, time);
   if (!trap.ok()) w.focus_wanted = true;
   focus_known_ = false;  // read again after the request, not at its FocusIn
 }
@@ -850,7 +898,7 @@ void x11_backend::activate_window(native_handle window) {
   if (!w) return;
   // The core activated it: a window manager without EWMH's activation, or
   // none, leaves the focus to the client.
-  focus_window(*w);
+  focus_window(*w, CurrentTime);
   XFlush(display_);
 }
 

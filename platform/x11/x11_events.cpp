@@ -32,15 +32,10 @@ POINT root_point(int x, int y) { return POINT{x, y}; }
 
 using clock_type = std::chrono::steady_clock;
 
-// How long a request to a window manager holds the core's state before the
-// server's is taken, and how long the layer waits for a window manager that
-// went away to come back (a restart).
-constexpr auto request_patience = std::chrono::milliseconds(2000);
+// How long the layer waits for a window manager that went away to come back
+// (a restart), and for one that came to take the windows it is handed.
 constexpr auto window_manager_return = std::chrono::milliseconds(1000);
-// One step of a window manager's change: the configure that follows its
-// property, the answer to a configure request, a marking it corrects.
 constexpr auto window_manager_step = std::chrono::milliseconds(250);
-constexpr auto layer_change_patience = std::chrono::milliseconds(1000);
 
 bool is_layout_event(int type) {
   return type == ConfigureNotify || type == Expose || type == GraphicsExpose || type == NoExpose ||
@@ -61,7 +56,7 @@ void x11_backend::pump_events() {
   // costs a system call, and the API pumps before every drawing call.
   if (XEventsQueued(display_, QueuedAlready) == 0) {
     const auto now = clock_type::now();
-    if (requests_ || window_manager_leaving_ || window_manager_arriving_ || focus_dirty_) settle();
+    if (changes_ || window_manager_leaving_ || window_manager_arriving_ || focus_dirty_) settle();
     if (now - last_socket_poll_ < std::chrono::microseconds(50)) return;
     last_socket_poll_ = now;
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
@@ -96,27 +91,16 @@ void x11_backend::settle() {
   }
   const bool waiting = arriving || (window_manager_leaving_ && now - window_manager_left_at_ < window_manager_return);
   if (window_manager_leaving_ && !waiting) window_manager_left();
-  if (requests_ && !waiting) {
-    bool held = false;
+  if (changes_ && !waiting) {
+    // A change whose window manager has been still for its rest is judged again,
+    // once: it ends then.
+    bool any = false;
     for (auto& [xid, w] : windows_) {
-      if (w->state_requested && now - w->state_requested_at > request_patience) w->dirty = true;
-      if (w->geometry_requested && now - w->geometry_requested_at > request_patience) w->dirty = true;
-      if (w->layer_asked != x11_window::layer_change::none && now - w->layer_asked_at > layer_change_patience)
-        w->dirty = true;
-      if (w->report_held && now - w->report_held_at > window_manager_step) w->dirty = true;
-      if (w->asked && now - w->asked_at > window_manager_step) w->dirty = true;
-      if (w->focus_fallback && now - w->focus_fallback_at > window_manager_step) {
-        w->focus_fallback = false;
-        focus_known_ = false;
-        if (input_focus() != w->xid) focus_window(*w);
-        focus_dirty_ = true;
-      }
-      if (w->contradicted && now - w->contradicted_since > window_manager_step) w->dirty = true;
-      held |= w->state_requested || w->geometry_requested || w->layer_asked != x11_window::layer_change::none ||
-              w->report_held || w->contradicted || w->asked || w->focus_fallback;
-      dirty_ |= w->dirty;
+      if (!w->change) continue;
+      any = true;
+      if (now - w->change->active_at >= window_manager_rest) w->dirty = dirty_ = true;
     }
-    requests_ = held;
+    changes_ = any;
   }
   if (dirty_ && !waiting) {
     dirty_ = false;
@@ -142,27 +126,34 @@ bool x11_backend::read_facts(x11_window& w) {
               : attributes.map_state == IsUnviewable ? map_state::unviewable
                                                      : map_state::unmapped;
   facts.client = {x, y, x + attributes.width, y + attributes.height};
+  facts.frame = facts.client;
   const unsigned long wm_state = read_property_item(display_, w.xid, atoms_.wm_state, atoms_.wm_state);
   facts.wm_state = wm_state == IconicState   ? icccm_state::iconic
                    : wm_state == NormalState ? icccm_state::normal
                                              : icccm_state::withdrawn;
+  // _NET_WM_STATE says only what the running window manager keeps in it.
   x11_property states;
-  if (read_property(display_, w.xid, atoms_.net_wm_state, XA_ATOM, 64, &states)) {
+  if ((window_manager_.marks_maximized || window_manager_.marks_hidden) &&
+      read_property(display_, w.xid, atoms_.net_wm_state, XA_ATOM, 64, &states)) {
     bool vertical = false, horizontal = false;
     for (unsigned long state : states.items) {
       vertical |= state == atoms_.net_wm_state_maximized_vert;
       horizontal |= state == atoms_.net_wm_state_maximized_horz;
       facts.net_hidden |= state == atoms_.net_wm_state_hidden;
     }
-    facts.net_maximized = vertical && horizontal;
+    facts.net_maximized = window_manager_.marks_maximized && vertical && horizontal;
+    facts.net_hidden &= window_manager_.marks_hidden;
   }
   POINT frame_at = w.frame_at;
   if (w.frame) {
     Window root = 0;
     int frame_x = 0, frame_y = 0;
     unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (XGetGeometry(display_, w.frame, &root, &frame_x, &frame_y, &width, &height, &border, &depth))
+    if (XGetGeometry(display_, w.frame, &root, &frame_x, &frame_y, &width, &height, &border, &depth)) {
       frame_at = {frame_x, frame_y};
+      facts.frame = {frame_x, frame_y, frame_x + static_cast<LONG>(width + 2 * border),
+                     frame_y + static_cast<LONG>(height + 2 * border)};
+    }
   }
   if (!trap.ok()) return false;
   w.facts = facts;
@@ -171,123 +162,132 @@ bool x11_backend::read_facts(x11_window& w) {
   return true;
 }
 
+layer_made x11_backend::layer_of(const x11_window& w, const platform_window_view& view, bool stale) const {
+  return layer_made{view.state, w.known_maximized, w.known_maximized_client, stale};
+}
+
+window_change x11_backend::window_manager_change(x11_window& w, const platform_window_view& view,
+                                                 std::optional<backend_show_state> shown) {
+  window_change change;
+  change.target = change.step = shown;
+  change.from_state = view.state;
+  change.from = view.client;
+  change.restore_area = view.restore_client;
+  change.maximized_extent = maximized_extent(w);
+  change.active_at = clock_type::now();
+  changes_ = true;
+  return change;
+}
+
 void x11_backend::reconcile(x11_window& w) {
   // Only moved: the configure itself said where (a full reading otherwise).
   const bool read = w.dirty;
   w.dirty = w.moved = false;
-  // Gone: its DestroyNotify follows.
-  if (read && !read_facts(w)) return;
+  if (read && !read_facts(w)) {
+    w.change.reset();  // gone: its DestroyNotify follows
+    return;
+  }
   platform_window_view view;
   if (!platform_window_view_of(w.window, view)) return;
-  const bool managed = window_manager_running();
+  const bool managed = window_manager_.present;
   const server_facts& facts = w.facts;
-  const auto now = clock_type::now();
-  if (w.focus_wanted && facts.map == map_state::viewable) {
+  const bool viewable = facts.map == map_state::viewable;
+  if (w.focus_wanted && viewable) {
     // Shown at last: the focus the program asked for while it was not.
     w.focus_wanted = false;
-    focus_window(w);
+    focus_window(w, CurrentTime);
   }
-  if (w.maximize_when_framed && facts.map == map_state::viewable) {
-    w.maximize_when_framed = false;
-    if (managed && !window_manager_.maximizes) {
-      x11_error_trap trap(display_);
-      ask_layer_change(w, x11_window::layer_change::maximize, maximized_client(w));
-      XFlush(display_);
+  auto shows = [](backend_show_state s) { return s == backend_show_state::normal || s == backend_show_state::maximized; };
+  std::optional<backend_show_state> derived = derive_show_state(facts, managed, layer_of(w, view));
+  // What a window manager shows that the core does not have, nobody asking,
+  // is a change of its own: followed until it is whole, as a change asked is.
+  if (!w.change && managed && (derived ? *derived != view.state : shows(view.state) != viewable))
+    w.change = window_manager_change(w, view, derived);
+  bool asked = false;
+  if (w.change) {
+    bool rest = false, stale = false;
+    switch (judge_change(*w.change, facts, managed, layer_of(w, view), clock_type::now())) {
+      case change_progress::waiting:
+        return;
+      case change_progress::shown:
+        if (w.change->step != w.change->target) {
+          take_step(w, view);  // the icon shown: the window leaves it now
+          return;
+        }
+        if (w.change->step == backend_show_state::maximized && !facts.net_maximized) {
+          // Carried out without a marking: the answer's area is the maximize.
+          w.known_maximized = true;
+          w.known_maximized_client = facts.client;
+        }
+        // The state shown whole, whatever a marking says meanwhile.
+        if (w.change->step) derived = w.change->step;
+        asked = w.change->asked;
+        break;
+      case change_progress::at_rest:
+        if (managed && w.change->asked && w.change->target && w.change->step != w.change->target) {
+          take_step(w, view);  // the step refused: the target from where the window is
+          return;
+        }
+        // A window manager between states for longer than its rest: the map
+        // state decides.
+        rest = true;
+        stale = true;
+        break;
     }
+    w.change.reset();
+    if (rest) derived = derive_show_state(facts, managed, layer_of(w, view, stale));
   }
-  if (w.layer_asked != x11_window::layer_change::none) {
-    // A maximize or restore asked by configure: the first configure after it
-    // answers; one that left the window as it was refused it.
-    if (w.layer_answered) {
-      if (!same_rect(facts.client, w.layer_from)) {
-        w.layer_maximized = w.layer_asked == x11_window::layer_change::maximize;
-        w.layer_maximized_client = facts.client;
-      }
-      w.layer_asked = x11_window::layer_change::none;
-    } else if (now - w.layer_asked_at > layer_change_patience) {
-      w.layer_asked = x11_window::layer_change::none;
-    } else {
-      return;  // the window manager is still at it
-    }
-    w.layer_answered = false;
+  if (!derived) {
+    // Between states: the core keeps what it has, and a window it shows that
+    // is on the screen is followed meanwhile.
+    if (viewable && shows(view.state) && !same_rect(view.client, facts.client))
+      platform_window_configured(w.window, facts.client);
+    return;
   }
-  if (marking_contradicted(facts) && managed) {
-    if (!w.contradicted) {
-      w.contradicted = true;
-      w.contradicted_since = now;
-      requests_ = true;
-    }
-  } else {
-    w.contradicted = false;
-  }
-  layer_made layer{view.state, w.layer_maximized, w.layer_maximized_client,
-                   w.contradicted && now - w.contradicted_since > window_manager_step};
-  // settled: the facts say a state (else the window is between states, and
-  // the core keeps what it has).
-  const std::optional<backend_show_state> derived = derive_show_state(facts, managed, layer);
-  bool settled = derived.has_value();
-  const backend_show_state state = settled ? *derived : view.state;
-  if (facts.map == map_state::viewable && settled && state != backend_show_state::maximized)
-    w.layer_maximized = false;  // moved or resized by someone else: no longer the layer's maximize
-  if (w.state_requested) {
-    // Until the server shows what was asked, the core keeps it.
-    if ((settled && state == w.requested_state) || now - w.state_requested_at > request_patience)
-      w.state_requested = false;
-    else
-      settled = false;
-  }
-  if (w.geometry_requested && now - w.geometry_requested_at > request_patience) w.geometry_requested = false;
-  if (w.asked) {
-    // A change asked of the window manager is reported once the server shows
-    // its state, with the area it has then, whichever of the two comes first;
-    // one it leaves unanswered for a step changes nothing.
-    const bool shown = settled && state == *w.asked &&
-                       (state == backend_show_state::minimized || !same_size(facts.client, w.asked_from));
-    if (shown || now - w.asked_at > window_manager_step) w.asked.reset();
-    else return;
-  }
-  auto shown_state = [](backend_show_state s) {
-    return s == backend_show_state::normal || s == backend_show_state::maximized;
-  };
-  // One change, one report: a window manager writes the state before it
-  // configures the window, so a change between normal and maximized that has
-  // not brought its area yet waits a step for it.
-  if (managed && settled && state != view.state && shown_state(state) && shown_state(view.state) &&
-      same_size(facts.client, view.client)) {
-    if (!w.report_held) {
-      w.report_held = true;
-      w.report_held_at = now;
-      requests_ = true;
-      return;
-    }
-    if (now - w.report_held_at <= window_manager_step) return;
-  }
-  w.report_held = false;
-  const backend_show_state shown = settled ? state : view.state;
+  const backend_show_state shown = *derived;
+  if (viewable && shown != backend_show_state::maximized) w.known_maximized = false;
   // A settled state has a geometry worth telling: a minimized window's is where
   // it is restored to (unless that is a maximize); a hidden window's comes
-  // with its show, after WM_SHOWWINDOW. A window between states that is shown
-  // is followed all the same.
-  const bool maximized_icon = shown == backend_show_state::minimized && (managed && facts.net_maximized);
-  const bool followed = settled || (facts.map == map_state::viewable && shown_state(view.state));
+  // with its show, after WM_SHOWWINDOW.
+  const bool maximized_icon = shown == backend_show_state::minimized &&
+                              ((managed && facts.net_maximized) ||
+                               (w.known_maximized && same_rect(facts.client, w.known_maximized_client)));
   const bool maximized_area = view.restores_maximized || maximized_icon || view.state == backend_show_state::maximized;
-  const bool geometry = followed && !w.geometry_requested && shown != backend_show_state::hidden &&
-                        (shown != backend_show_state::minimized || !maximized_area);
+  const bool geometry = shown != backend_show_state::hidden && (shown != backend_show_state::minimized || !maximized_area);
   if (shown != view.state) {
     // A window out of sight took no activation: the X focus decides again
     // once it is shown (or hidden).
     focus_dirty_ = true;
     if (shown == backend_show_state::minimized && maximized_icon && view.state != backend_show_state::maximized) {
       // Maximized and iconified in one go: restored, it is maximized again.
-      platform_window_state_changed(w.window, shown, nullptr, true);
+      platform_window_state_changed(w.window, shown, nullptr, true, asked);
       return;
     }
-    platform_window_state_changed(w.window, shown, geometry ? &facts.client : nullptr);
+    platform_window_state_changed(w.window, shown, geometry ? &facts.client : nullptr, false, asked);
     return;
   }
   if (!geometry) return;
   const RECT& held = shown == backend_show_state::minimized ? view.restore_client : view.client;
   if (!same_rect(held, facts.client)) platform_window_configured(w.window, facts.client);
+}
+
+void x11_backend::take_step(x11_window& w, const platform_window_view& view) {
+  window_change& change = *w.change;
+  const backend_show_state target = *change.target;
+  const backend_show_state heading =
+      derive_show_state(w.facts, window_manager_.present, layer_of(w, view)).value_or(view.state);
+  x11_error_trap trap(display_);
+  change.serial = NextRequest(display_);
+  change.answered = change.configure_answered = false;
+  change.by_configure = false;
+  change.from_state = heading;
+  change.from = w.facts.client;
+  change.maximized_extent = maximized_extent(w);
+  ask_state(w, target, heading, view.restore_client, change);
+  change.step = target;
+  change.active_at = clock_type::now();
+  changes_ = true;
+  XFlush(display_);
 }
 
 void x11_backend::window_manager_check_changed() {
@@ -296,7 +296,10 @@ void x11_backend::window_manager_check_changed() {
   read_window_manager();
   const window_manager_facts& after = window_manager_;
   // The same window manager writing its property again changes nothing.
-  if (after.present == before.present && after.check == before.check && after.owner == before.owner) return;
+  if (same_window_manager(after, before)) return;
+  for (auto& [xid, w] : windows_) w->dirty = true;
+  dirty_ = true;
+  focus_dirty_ = true;
   if (!after.present) {
     window_manager_leaving_ = true;
     window_manager_left_at_ = clock_type::now();
@@ -312,9 +315,6 @@ void x11_backend::window_manager_check_changed() {
     window_manager_arriving_ = true;
     window_manager_arrived_at_ = clock_type::now();
   }
-  for (auto& [xid, w] : windows_) w->dirty = true;
-  dirty_ = true;
-  focus_dirty_ = true;
 }
 
 void x11_backend::window_manager_arrived() {
@@ -328,16 +328,16 @@ void x11_backend::window_manager_arrived() {
       // iconic, so that it can be restored from there.
       set_initial_state(w, IconicState);
       XMapWindow(display_, w.xid);
-      request_state(w, backend_show_state::minimized);
-    } else if (w.layer_maximized && w.facts.map == map_state::viewable && window_manager_.maximizes) {
+      expect_change(w, backend_show_state::minimized, false);
+    } else if (w.known_maximized && w.facts.map == map_state::viewable && window_manager_.marks_maximized) {
       // Maximized by the layer: handed over to be maximized by the window
       // manager (which knows no size to restore it to: the restore brings
       // the core's).
-      w.layer_maximized = false;
+      w.known_maximized = false;
       w.handed_over_maximized = true;
       write_maximized_state(w);
-      send_wm_state(w, true, atoms_.net_wm_state_maximized_vert, atoms_.net_wm_state_maximized_horz);
-      request_state(w, backend_show_state::maximized);
+      send_wm_state(w, true);
+      expect_change(w, backend_show_state::maximized, false);
     }
     XFlush(display_);
   });
@@ -346,25 +346,34 @@ void x11_backend::window_manager_arrived() {
 void x11_backend::window_manager_left() {
   window_manager_leaving_ = false;
   for_each_window([this](x11_window& w) {
-    w.state_requested = false;  // nobody is left to answer
-    w.geometry_requested = false;
-    w.layer_asked = x11_window::layer_change::none;
-    w.report_held = w.contradicted = w.handed_over_maximized = w.maximize_when_framed = false;
-    w.asked.reset();
+    w.change.reset();  // nobody is left to answer
+    w.handed_over_maximized = false;
     w.dirty = true;
     const platform_window_view view = view_of(w);
     x11_error_trap trap(display_);
     read_facts(w);
     if (view.state == backend_show_state::maximized && w.facts.map == map_state::viewable) {
       // Maximized by the window manager: the layer keeps it so, covering the work area.
-      w.layer_maximized = true;
-      w.layer_maximized_client = work_area(reinterpret_cast<native_handle>(&w));
-      move_resize(w, w.layer_maximized_client);
+      w.known_maximized = true;
+      w.known_maximized_client = work_area(reinterpret_cast<native_handle>(&w));
+      configure(w, w.known_maximized_client);
     }
+    correct_markings(w, view.state);
     XFlush(display_);
   });
   dirty_ = true;
   focus_dirty_ = true;
+}
+
+void x11_backend::correct_markings(x11_window& w, backend_show_state state) {
+  // A window manager that comes next takes the window as these say: what
+  // the core has, not what the last one left.
+  XDeleteProperty(display_, w.xid, atoms_.wm_state);
+  if (state == backend_show_state::maximized)
+    write_maximized_state(w);
+  else
+    XDeleteProperty(display_, w.xid, atoms_.net_wm_state);
+  if (w.iconic_hint && state != backend_show_state::minimized) set_initial_state(w, NormalState);
 }
 
 void x11_backend::for_each_window(const std::function<void(x11_window&)>& act) {
@@ -404,32 +413,97 @@ void x11_backend::sync_keys(x11_window& w) {
 void x11_backend::follow_frame(x11_window& w) {
   forget_frame(w);
   if (!w.parent || w.parent == root_) return;
-  // The child of the root that holds it.
+  // Every window from the parent up to the child of the root that holds it:
+  // a window manager may put several between (fvwm puts two).
   x11_error_trap trap(display_);
-  Window at = w.parent;
-  for (int depth = 0; depth < 16; ++depth) {
+  std::vector<Window> ancestors;
+  for (Window at = w.parent; at && at != root_ && ancestors.size() < 16;) {
+    ancestors.push_back(at);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display_, at, &root, &parent, &children, &count)) return;
     if (children) XFree(children);
-    if (!parent || parent == root_) break;
     at = parent;
   }
+  if (ancestors.empty()) return;
   Window root = 0;
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (!XGetGeometry(display_, at, &root, &x, &y, &width, &height, &border, &depth)) return;
-  XSelectInput(display_, at, StructureNotifyMask);
+  if (!XGetGeometry(display_, ancestors.back(), &root, &x, &y, &width, &height, &border, &depth)) return;
+  for (Window ancestor : ancestors) XSelectInput(display_, ancestor, StructureNotifyMask);
   if (!trap.ok()) return;
-  w.frame = at;
+  w.frame = ancestors.back();
   w.frame_at = {x, y};
-  frames_[at] = &w;
+  w.ancestors = std::move(ancestors);
+  for (Window ancestor : w.ancestors) {
+    frames_[ancestor] = &w;
+    let_go_frames_.erase(ancestor);
+  }
 }
 
 void x11_backend::forget_frame(x11_window& w) {
-  if (!w.frame) return;
-  frames_.erase(w.frame);
+  // Still watched, to their end: a frame that goes may take its window
+  // manager with it.
+  for (Window ancestor : w.ancestors) {
+    frames_.erase(ancestor);
+    let_go_frames_.insert(ancestor);
+  }
+  w.ancestors.clear();
   w.frame = 0;
+}
+
+void x11_backend::handle_frame_event(x11_window& w, const XEvent& event) {
+  note_answer(w, event);
+  switch (event.type) {
+    case ConfigureNotify: {
+      // Only the server's own configures say where a frame is: a window
+      // manager sends synthetic ones about its frames to anyone listening.
+      const XConfigureEvent& c = event.xconfigure;
+      if (c.send_event || c.window != event.xany.window) return;
+      if (c.window != w.frame) {
+        w.dirty = dirty_ = true;  // moved within the frame
+        return;
+      }
+      // A frame moved (without a configure of the window in it, which many
+      // send only once a move ends): the window moved with it.
+      if (static_cast<long>(c.serial - w.read_serial) < 0) return;
+      const LONG dx = c.x - w.frame_at.x, dy = c.y - w.frame_at.y;
+      w.frame_at = {c.x, c.y};
+      if (dx || dy) {
+        w.facts.client = {w.facts.client.left + dx, w.facts.client.top + dy, w.facts.client.right + dx,
+                          w.facts.client.bottom + dy};
+        w.facts.frame = {w.facts.frame.left + dx, w.facts.frame.top + dy, w.facts.frame.right + dx,
+                         w.facts.frame.bottom + dy};
+        w.moved = dirty_ = true;
+      }
+      return;
+    }
+    case MapNotify:
+    case UnmapNotify:
+    case ReparentNotify:
+      // Shown, hidden or moved elsewhere with the window inside.
+      if (event.type == ReparentNotify) window_manager_check_changed_ = true;
+      w.dirty = dirty_ = true;
+      return;
+    case DestroyNotify:
+      if (event.xdestroywindow.window != event.xany.window) return;
+      forget_frame(w);
+      let_go_frames_.erase(event.xdestroywindow.window);
+      window_manager_check_changed_ = true;  // the window manager may have ended with it
+      w.dirty = dirty_ = true;
+      return;
+    default:
+      return;
+  }
+}
+
+void x11_backend::note_answer(x11_window& w, const XEvent& event) {
+  if (!w.change) return;
+  window_change& change = *w.change;
+  change.active_at = clock_type::now();
+  if (change.serial == 0 || static_cast<long>(event.xany.serial - change.serial) < 0) return;
+  change.answered = true;
+  if (event.type == ConfigureNotify) change.configure_answered = true;
 }
 
 void x11_backend::note_pointer(const XEvent& event) {
@@ -546,22 +620,11 @@ void x11_backend::handle_event(XEvent& event) {
   if (move_.window && handle_move_event(event)) return;
   x11_window* w = find_xid(event.xany.window);
   if (!w) {
-    // A window manager's frame moved (without a configure of the window in
-    // it, which many send only once a move ends): the window moved with it.
     const auto framed = frames_.find(event.xany.window);
-    if (framed == frames_.end()) return;
-    x11_window& in = *framed->second;
-    if (event.type == ConfigureNotify && event.xconfigure.window == in.frame &&
-        static_cast<long>(event.xconfigure.serial - in.read_serial) >= 0) {
-      const LONG dx = event.xconfigure.x - in.frame_at.x, dy = event.xconfigure.y - in.frame_at.y;
-      in.frame_at = {event.xconfigure.x, event.xconfigure.y};
-      if (dx || dy) {
-        in.facts.client = {in.facts.client.left + dx, in.facts.client.top + dy, in.facts.client.right + dx,
-                           in.facts.client.bottom + dy};
-        in.moved = dirty_ = true;
-      }
-    } else if (event.type == DestroyNotify && event.xdestroywindow.window == in.frame) {
-      forget_frame(in);
+    if (framed != frames_.end()) {
+      handle_frame_event(*framed->second, event);
+    } else if (event.type == DestroyNotify && let_go_frames_.erase(event.xdestroywindow.window)) {
+      window_manager_check_changed_ = true;  // a frame let go of ends, maybe with its window manager
     }
     return;
   }
@@ -591,15 +654,15 @@ void x11_backend::handle_event(XEvent& event) {
       focus_dirty_ = true;
       break;
     case ConfigureNotify: {
-      // Any configure from after a geometry request is the window manager's answer.
+      note_answer(*w, event);
       const XConfigureEvent& c = event.xconfigure;
-      if (w->geometry_requested && static_cast<long>(c.serial - w->geometry_serial) >= 0) w->geometry_requested = false;
-      if (w->layer_asked != x11_window::layer_change::none && static_cast<long>(c.serial - w->layer_serial) >= 0)
-        w->layer_answered = true;
-      if (c.window == w->xid && (c.send_event || w->parent == root_)) {
-        // On the root, or a window manager's own report: the place is on the
-        // root, and nothing else is to be read for it.
+      // A synthetic configure (a window manager's, or any client's) only
+      // answers: where the window is, the server's own events tell.
+      if (c.send_event || c.window != w->xid) break;
+      if (w->parent == root_) {
+        // On the root: the place is on the root, and nothing else is to be read for it.
         w->facts.client = {c.x, c.y, c.x + c.width, c.y + c.height};
+        w->facts.frame = w->facts.client;
         w->moved = true;
         dirty_ = true;
       } else {
@@ -616,6 +679,7 @@ void x11_backend::handle_event(XEvent& event) {
       platform_window_destroyed(w->window);
       return;
     case ReparentNotify:
+      note_answer(*w, event);
       // Taken into a frame or let go: a window manager may have come or gone.
       if (event.xreparent.window == w->xid) {
         w->parent = event.xreparent.parent;
@@ -626,11 +690,14 @@ void x11_backend::handle_event(XEvent& event) {
       break;
     case MapNotify:
     case UnmapNotify:
+      note_answer(*w, event);
       w->dirty = dirty_ = true;
       break;
     case PropertyNotify:
-      if (event.xproperty.atom == atoms_.net_wm_state || event.xproperty.atom == atoms_.wm_state)
+      if (event.xproperty.atom == atoms_.net_wm_state || event.xproperty.atom == atoms_.wm_state) {
+        note_answer(*w, event);
         w->dirty = dirty_ = true;
+      }
       break;
     case ClientMessage:
       handle_client_message(*w, event);
@@ -733,6 +800,7 @@ void x11_backend::handle_button(x11_window& w, const XButtonEvent& event, bool p
   if (event.time != CurrentTime) last_user_time_ = event.time;
   if (press) {
     last_press_ = w.xid;
+    last_press_time_ = event.time;
     last_press_at_ = clock_type::now();
   }
   if (event.button == Button1 && window_manager_move_) {

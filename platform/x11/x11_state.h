@@ -23,6 +23,7 @@
 #include "platform/x11/font_faces.h"
 #include "platform/x11/glx_formats.h"
 #include "platform/x11/monitors.h"
+#include "platform/x11/window_changes.h"
 #include "platform/x11/window_state.h"
 #include "platform/x11/x11_atoms.h"
 #include "platform/x11/xdnd_target.h"
@@ -52,56 +53,23 @@ struct x11_window final : preedit_sink {
   Window parent = 0;   // the X parent: the root, or a window manager's frame
   // The window manager's frame, the child of the root that holds it (0: on
   // the root), and where the frame was last: a frame moved moves the window,
-  // told by the frame's own configure.
+  // told by the frame's own configure. The windows between it and the window,
+  // at any depth, are followed too (`x11_backend::frames_`).
   Window frame = 0;
   POINT frame_at{};
+  std::vector<Window> ancestors;  // from the parent up to the frame
   unsigned long read_serial = 0;  // the first request of the last full reading
   bool focus_wanted = false;  // the program activated it before it was viewable
-  // Shown maximized under a window manager without EWMH's maximize: asked
-  // for the work area less the frame once it is viewable in one.
-  bool maximize_when_framed = false;
-  // A click asked the window manager to activate it: unanswered for a step,
-  // the layer gives it the focus itself, as ICCCM lets a client with input.
-  bool focus_fallback = false;
-  std::chrono::steady_clock::time_point focus_fallback_at{};
-  // A state or geometry asked of a window manager: the core has it already and
-  // keeps it until the server shows it, the window manager answers, or the
-  // request is given up.
-  bool state_requested = false;
-  backend_show_state requested_state = backend_show_state::hidden;
-  std::chrono::steady_clock::time_point state_requested_at{};
-  bool geometry_requested = false;
-  unsigned long geometry_serial = 0;  // a configure from at or after it answers
-  std::chrono::steady_clock::time_point geometry_requested_at{};
-  // Maximized by the layer itself (no window manager, or one without EWMH's
-  // maximize) to this client area.
-  bool layer_maximized = false;
-  RECT layer_maximized_client{};
-  // A maximize or restore the layer asked of a window manager by a configure
-  // request (one without EWMH's maximize): taken once a configure from at or
-  // after layer_serial answers it, given up after a window manager's step.
-  enum class layer_change { none, maximize, restore };
-  layer_change layer_asked = layer_change::none;
-  unsigned long layer_serial = 0;
-  bool layer_answered = false;
-  RECT layer_from{};  // the client area when it was asked
-  std::chrono::steady_clock::time_point layer_asked_at{};
-  // A minimize, maximize or restore asked of the window manager
-  // (request_show_state), until the server shows it or a step passes.
-  std::optional<backend_show_state> asked;
-  std::chrono::steady_clock::time_point asked_at{};
-  RECT asked_from{};  // the client area then
+  // The change of state in progress, if any (window_changes.h).
+  std::optional<window_change> change;
+  // A maximize no marking shows, at this client area: the layer's own (no
+  // window manager), or a window manager's answer to the layer's request
+  // that it does not mark.
+  bool known_maximized = false;
+  RECT known_maximized_client{};
   // Maximized by the layer before a window manager came: the window manager
   // knows no size to restore it to, so a restore gives it the core's.
   bool handed_over_maximized = false;
-  // A state the server shows whose area has not come yet (a window manager
-  // writes the property before it configures): held for one step.
-  bool report_held = false;
-  std::chrono::steady_clock::time_point report_held_at{};
-  // Marked iconic while viewable, or normal while unmapped, since then: a
-  // marking the map state contradicts for longer than a step is stale.
-  bool contradicted = false;
-  std::chrono::steady_clock::time_point contradicted_since{};
   bool iconic_hint = false;  // WM_HINTS asks a window manager to take it iconic
   bool accepts_files = false;
   bool touch = false;
@@ -138,7 +106,8 @@ public:
   native_handle create_window(const backend_window_desc& desc) override;
   void destroy_window(native_handle window) override;
   void set_show_state(native_handle window, backend_show_state state) override;
-  bool request_show_state(native_handle window, backend_show_state state, bool activate) override;
+  bool request_show_state(native_handle window, const backend_state_request& request) override;
+  std::optional<backend_state_request> asked_show_state(native_handle window) override;
   bool request_activation(native_handle window) override;
   void set_client_rect(native_handle window, const RECT& client) override;
   void set_title(native_handle window, const std::u16string& title) override;
@@ -174,7 +143,7 @@ public:
 private:
   friend struct x11_window;
   static x11_window* window_of(native_handle window);
-  bool window_manager_running();
+  // Reads what the running window manager supports (a round trip or two).
   void read_window_manager();
   // (Re)creates the X window of w on a visual with the client area client;
   // false on a protocol error.
@@ -183,21 +152,37 @@ private:
   // WM_HINTS with the state a window manager gives the window when it maps it.
   void set_initial_state(x11_window& w, int state);
   void set_normal_hints(x11_window& w, const RECT& client);
-  void send_wm_state(x11_window& w, bool add, Atom first, Atom second);
-  // Maximize or restore by a configure request to a window manager without
-  // EWMH's maximize: the work area less the frame it adds, or the core's area.
-  void ask_layer_change(x11_window& w, x11_window::layer_change change, const RECT& client);
+  // A client message about w to the window manager, as EWMH and ICCCM send them.
+  void send_to_window_manager(x11_window& w, Atom type, long a, long b, long c, long d, long e = 0);
+  void send_wm_state(x11_window& w, bool add);  // _NET_WM_STATE maximized
+  void send_active_window(x11_window& w);
+  // _NET_WM_STATE maximized, as a client says it of a window not yet managed.
+  void write_maximized_state(x11_window& w);
+  // Gives w the X input focus itself (ICCCM's passive input), raised.
+  void focus_window(x11_window& w, Time time);
+  // Moves and resizes the X window (at least 1 x 1).
+  void configure(x11_window& w, const RECT& client);
   // The client area w has maximized by a window manager without EWMH's
   // maximize: the work area less the frame it put around w.
   RECT maximized_client(x11_window& w);
-  void send_active_window(x11_window& w);
-  // Gives w the X input focus itself (ICCCM's passive input), raised.
-  void focus_window(x11_window& w);
-  // _NET_WM_STATE maximized, as a client says it of a window not yet managed.
-  void write_maximized_state(x11_window& w);
-  void move_resize(x11_window& w, const RECT& client);
-  // Holds a state asked of a window manager until the server shows it.
-  void request_state(x11_window& w, backend_show_state state);
+  // How large a maximize makes w at most: the work area less its frame.
+  SIZE maximized_extent(x11_window& w);
+  // The requests that carry w from `heading` (the state the server shows or
+  // is asked for already) to `state`, by the means the window manager has.
+  void ask_state(x11_window& w, backend_show_state state, backend_show_state heading, const RECT& restore_area,
+                 window_change& change);
+  // The next request of a change whose step the server showed (or refused):
+  // its target from what the server shows now.
+  void take_step(x11_window& w, const platform_window_view& view);
+  // A change the window manager shows without the program asking.
+  window_change window_manager_change(x11_window& w, const platform_window_view& view,
+                                      std::optional<backend_show_state> shown);
+  // A change the core has made already, until the server shows it.
+  void expect_change(x11_window& w, backend_show_state state, bool geometry);
+  // What the layer knows of w beside the server (window_state.h).
+  layer_made layer_of(const x11_window& w, const platform_window_view& view, bool stale = false) const;
+  // No window manager manages w now: the markings the last one left go.
+  void correct_markings(x11_window& w, backend_show_state state);
   glx_format_list& formats();
   // The monitors as last read from the server.
   const std::vector<monitor_area>& monitors_now();
@@ -245,9 +230,14 @@ private:
   bool read_pointer();
   // Calls act for each of our windows that still exists when its turn comes.
   void for_each_window(const std::function<void(x11_window&)>& act);
-  // Follows the frame w is in now (after a reparenting).
+  // Follows the frame w is in now (after a reparenting), and the windows
+  // between; forgets them.
   void follow_frame(x11_window& w);
   void forget_frame(x11_window& w);
+  // An event of a window manager's window that holds one of ours.
+  void handle_frame_event(x11_window& w, const XEvent& event);
+  // An event told of w from at or after its change's request: an answer.
+  void note_answer(x11_window& w, const XEvent& event);
   // Takes the pointer's place and buttons from a pointer event.
   void note_pointer(const XEvent& event);
   // Replaces a motion event by the last of the motions queued right behind it.
@@ -266,7 +256,11 @@ private:
   xim_input xim_;
   std::unique_ptr<xdnd_target> xdnd_;
   std::unordered_map<Window, x11_window*> windows_;
-  std::unordered_map<Window, x11_window*> frames_;  // a window manager's frame -> the window in it
+  // A window manager's window that holds one of ours (the frame and those
+  // between) -> the window in it; frames let go of are watched to their end,
+  // which may be the window manager's.
+  std::unordered_map<Window, x11_window*> frames_;
+  std::set<Window> let_go_frames_;
   std::set<x11_context*> contexts_;
   std::set<font_face*> fonts_;
   std::unique_ptr<font_face> system_font_;
@@ -298,21 +292,16 @@ private:
     POINT target{};  // where it was last sent
   };
   window_move move_;
-  // The running window manager, as last read from the server.
-  struct window_manager_facts {
-    bool present = false;
-    Window owner = 0;        // the WM_S<screen> selection owner, 0 for none
-    Window check = 0;        // its EWMH check window, 0 for none
-    bool maximizes = false;  // _NET_WM_STATE maximized is among what it supports
-    bool moves = false;      // _NET_WM_MOVERESIZE
-    bool activates = false;  // _NET_ACTIVE_WINDOW
-  };
+  // The running window manager, as last read from the server: at the start,
+  // after what says it may have changed (its check window, the root's
+  // properties, a frame's end, a reparenting), and at each request that it
+  // would carry out.
   window_manager_facts window_manager_;
-  bool window_manager_known_ = false;
   Atom wm_selection_ = 0;  // WM_S<screen>
   bool window_manager_check_changed_ = false;
   Time last_user_time_ = CurrentTime;  // of the last key or button event
   Window last_press_ = 0;              // the window of the last button press
+  Time last_press_time_ = CurrentTime;
   std::chrono::steady_clock::time_point last_press_at_{};
   // A window manager went away: the layer waits a moment for one to come back
   // (a restart) before it takes the windows over.
@@ -321,8 +310,8 @@ private:
   bool window_manager_arriving_ = false;
   std::chrono::steady_clock::time_point window_manager_arrived_at_{};
   std::chrono::steady_clock::time_point window_manager_left_at_{};
-  bool dirty_ = false;       // some window's facts are to be read again
-  bool requests_ = false;    // some window holds a request for the window manager
+  bool dirty_ = false;    // some window's facts are to be read again
+  bool changes_ = false;  // some window has a change in progress
   bool focus_dirty_ = false;  // a focus event arrived: the focus is to be read again
   // The input state as last read from the server, until the next events.
   bool focus_known_ = false;

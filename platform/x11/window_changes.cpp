@@ -1,0 +1,59 @@
+#include "platform/x11/window_changes.h"
+
+namespace {
+
+using state = backend_show_state;
+
+bool axis_reached(LONG size, LONG from, LONG extent) { return size != from || size >= extent; }
+
+// The server shows the step with its area.
+bool step_shown(const window_change& change, const server_facts& facts, bool managed, const layer_made& layer) {
+  const std::optional<state> shown = derive_show_state(facts, managed, layer);
+  if (!change.step) return shown.has_value();
+  switch (*change.step) {
+    case state::maximized:
+      // Marked or not (some window managers never mark it): the answer's area
+      // tells; out of the icon, a window maximized in it is maximized at once.
+      return facts.map == map_state::viewable &&
+             (maximize_reached(change, facts.client) ||
+              (change.from_state == state::minimized && shown == state::maximized));
+    case state::normal:
+      if (shown != state::normal) return false;
+      // Back from a maximize: at its own size, both axes (some window managers
+      // restore one at a time).
+      return change.from_state != state::maximized || same_size(facts.client, change.restore_area);
+    case state::minimized:
+    case state::hidden:
+      return shown == change.step;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool same_window_manager(const window_manager_facts& a, const window_manager_facts& b) {
+  return a.present == b.present && a.check == b.check && a.owner == b.owner;
+}
+
+bool maximize_reached(const window_change& change, const RECT& client) {
+  return axis_reached(client.right - client.left, change.from.right - change.from.left, change.maximized_extent.cx) &&
+         axis_reached(client.bottom - client.top, change.from.bottom - change.from.top, change.maximized_extent.cy);
+}
+
+change_progress judge_change(const window_change& change, const server_facts& facts, bool managed,
+                             const layer_made& layer, change_clock::time_point now) {
+  // A configure request answered by a configure that leaves the window where
+  // it was: refused, with no need to wait.
+  if (change.by_configure && change.configure_answered && same_rect(facts.client, change.configured_from))
+    return change_progress::at_rest;
+  // A hidden window asked to start in its icon that the window manager shows
+  // instead: refused likewise.
+  if (change.step == state::minimized && change.from_state == state::hidden && change.answered &&
+      facts.map == map_state::viewable)
+    return change_progress::at_rest;
+  // What was shown before the step's first answer says nothing of the step.
+  const bool answered = change.serial == 0 || (change.geometry ? change.configure_answered : change.answered);
+  if (answered && step_shown(change, facts, managed, layer)) return change_progress::shown;
+  if (now - change.active_at >= window_manager_rest) return change_progress::at_rest;
+  return change_progress::waiting;
+}

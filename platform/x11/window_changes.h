@@ -1,0 +1,71 @@
+#pragma once
+// The running window manager, and the one change of state per window in
+// progress between the program, the window manager and the server: asked by
+// the program, made by the core and shown by the server later, or begun by
+// the window manager itself. A change is over when the server shows it whole
+// (its state with its area) or when the window manager's answer has come to
+// rest without it. Pure logic: the back-end reads the server and makes the
+// requests; this decides when a change is over.
+#include <chrono>
+#include <optional>
+
+#include "platform/x11/window_state.h"
+
+// What the window manager that runs carries out, as read from the server.
+struct window_manager_facts {
+  bool present = false;          // a client holds the root's SubstructureRedirect
+  unsigned long check = 0;       // its live EWMH check window, 0 without EWMH
+  unsigned long owner = 0;       // the WM_S<screen> selection owner, 0 for none
+  bool marks_maximized = false;  // _NET_WM_STATE and both maximized states are among what it supports
+  bool marks_hidden = false;     // _NET_WM_STATE_HIDDEN likewise
+  bool moves = false;            // _NET_WM_MOVERESIZE
+  bool activates = false;        // _NET_ACTIVE_WINDOW
+};
+
+// The same window manager (what it supports may have been written again).
+bool same_window_manager(const window_manager_facts& a, const window_manager_facts& b);
+
+using change_clock = std::chrono::steady_clock;
+
+// How long a window manager's answer stays still before it counts as done:
+// between its steps (the property, then the configure; one axis, then the
+// other) it keeps the window changing sooner than this.
+constexpr std::chrono::milliseconds window_manager_rest{1000};
+
+struct window_change {
+  // The state it ends in: the program's last call, or what the window manager
+  // shows part way. None: a window manager between states, its end unknown.
+  std::optional<backend_show_state> target;
+  // What the server is asked for now: the target, or a step on the way that
+  // must be shown first (the icon, before the window can leave it again).
+  std::optional<backend_show_state> step;
+  // The program asked for it and the core waits for it; else the core made
+  // the change already, or the window manager began it.
+  bool asked = false;
+  bool restores_maximized = false;  // a minimize from a maximize
+  backend_show_state from_state = backend_show_state::hidden;
+  RECT from{};            // the client area it began at
+  RECT restore_area{};    // where a restore from a maximize goes back to
+  SIZE maximized_extent{};  // the work area less the frame: as large as a maximize makes it
+  // The size is the program's, asked by a configure request: only a
+  // configure answers it.
+  bool geometry = false;
+  // Asked by a configure request (a window manager without EWMH's maximize):
+  // an answer that leaves the window where it was refuses it.
+  bool by_configure = false;
+  RECT configured_from{};
+  unsigned long serial = 0;         // the first request of the step; 0: none was made
+  bool answered = false;            // the server told of the window from at or after serial
+  bool configure_answered = false;  // by a configure
+  change_clock::time_point active_at{};  // the last request or answer: the rest counts from it
+};
+
+enum class change_progress { waiting, shown, at_rest };
+
+// Where a change stands given what the server shows now.
+change_progress judge_change(const window_change& change, const server_facts& facts, bool managed,
+                             const layer_made& layer, change_clock::time_point now);
+
+// Each axis of a maximize has grown or shrunk from where it began, or reached
+// the extent a maximize gives (a window manager may keep it smaller: panels).
+bool maximize_reached(const window_change& change, const RECT& client);
