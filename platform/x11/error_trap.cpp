@@ -56,20 +56,27 @@ void install_x11_error_handler() {
 }
 
 x11_error_trap::x11_error_trap(Display* display)
-    : display_(display), first_request_(display ? NextRequest(display) : 0), outer_(innermost_trap) {
+    : display_(display),
+      first_request_(display ? NextRequest(display) : 0),
+      synced_to_(first_request_),
+      outer_(innermost_trap) {
   install_x11_error_handler();
   innermost_trap = this;
 }
 
 x11_error_trap::~x11_error_trap() {
-  // Errors of requests made in this scope may still be in flight; collect them
-  // here so that they are not reported against whoever comes next.
-  if (display_ && innermost_trap == this && NextRequest(display_) > first_request_) XSync(display_, False);
+  // Errors of requests made in this scope since the last wait may still be in
+  // flight; collect them here so that they are not reported against whoever
+  // comes next.
+  if (display_ && innermost_trap == this && NextRequest(display_) != synced_to_) XSync(display_, False);
   innermost_trap = outer_;
 }
 
 bool x11_error_trap::ok() {
-  if (display_) XSync(display_, False);
+  if (display_ && NextRequest(display_) != synced_to_) {
+    XSync(display_, False);
+    synced_to_ = NextRequest(display_);
+  }
   return first_error_ == 0;
 }
 

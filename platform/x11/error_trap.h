@@ -25,6 +25,7 @@ public:
 private:
   Display* display_;
   unsigned long first_request_;
+  unsigned long synced_to_;  // requests before this one have been processed
   int first_error_ = 0;
   x11_error_trap* outer_;
   friend struct x11_error_recorder;

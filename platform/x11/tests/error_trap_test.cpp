@@ -21,6 +21,26 @@ TEST(error_trap, protocol_errors_fail_the_call_not_the_process) {
     XNoOp(display);
     EXPECT_TRUE(trap.ok()) << "an earlier trap's failure is not carried over";
   }
+  // The wait for the answer is made once: asked again, or at the scope's end,
+  // with no request since, the server is not asked again.
+  unsigned long after_wait = 0;
+  {
+    x11_error_trap trap(display);
+    XMapWindow(display, bogus);
+    EXPECT_FALSE(trap.ok());
+    after_wait = NextRequest(display);
+    EXPECT_FALSE(trap.ok());
+    EXPECT_EQ(NextRequest(display), after_wait);
+  }
+  EXPECT_EQ(NextRequest(display), after_wait);
+  const unsigned long untrapped = untrapped_x11_errors();
+  {
+    x11_error_trap trap(display);
+    EXPECT_TRUE(trap.ok());
+    XMapWindow(display, bogus);
+  }
+  XSync(display, False);
+  EXPECT_EQ(untrapped_x11_errors(), untrapped) << "a request after the wait is still the trap's at its end";
   // Outside any trap the failure is only counted.
   const unsigned long before = untrapped_x11_errors();
   XDestroyWindow(display, bogus);
