@@ -15,13 +15,12 @@ bool step_shown(const window_change& change, const server_facts& facts, bool man
       // Marked or not (some window managers never mark it): the answer's area
       // tells; out of the icon, a window maximized in it is maximized at once.
       return facts.map == map_state::viewable &&
-             (maximize_reached(change, facts.client) ||
-              (change.from_state == state::minimized && shown == state::maximized));
+             (change.icon_maximized ? shown == state::maximized : maximize_reached(change, facts.client));
     case state::normal:
       if (shown != state::normal) return false;
-      // Back from a maximize: at its own size, both axes (some window managers
-      // restore one at a time).
-      return change.from_state != state::maximized || same_size(facts.client, change.restore_area);
+      // Back from a maximize: at its own area, both axes (some window managers
+      // restore one at a time, or the size before the place).
+      return !change.unmaximizes || same_rect(facts.client, change.restore_area);
     case state::minimized:
     case state::hidden:
       return shown == change.step;
@@ -36,7 +35,11 @@ bool same_window_manager(const window_manager_facts& a, const window_manager_fac
 }
 
 bool maximize_reached(const window_change& change, const RECT& client) {
-  return axis_reached(client.right - client.left, change.from.right - change.from.left, change.maximized_extent.cx) &&
+  const RECT& work = change.work_area;
+  const bool within = work.right <= work.left || (client.left >= work.left && client.top >= work.top &&
+                                                  client.right <= work.right && client.bottom <= work.bottom);
+  return within &&
+         axis_reached(client.right - client.left, change.from.right - change.from.left, change.maximized_extent.cx) &&
          axis_reached(client.bottom - client.top, change.from.bottom - change.from.top, change.maximized_extent.cy);
 }
 

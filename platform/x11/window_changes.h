@@ -43,9 +43,17 @@ struct window_change {
   // the change already, or the window manager began it.
   bool asked = false;
   bool restores_maximized = false;  // a minimize from a maximize
+  bool activate = false;            // the target is to be activated too
   backend_show_state from_state = backend_show_state::hidden;
   RECT from{};            // the client area it began at
   RECT restore_area{};    // where a restore from a maximize goes back to
+  // The step leaves a maximize (shown, or in the icon it leaves): it is over
+  // back at the area it is restored to.
+  bool unmaximizes = false;
+  // The step takes a window maximized in its icon out of it: maximized where
+  // it was.
+  bool icon_maximized = false;
+  RECT work_area{};         // of the window's monitor: a maximized window lies within it
   SIZE maximized_extent{};  // the work area less the frame: as large as a maximize makes it
   // The size is the program's, asked by a configure request: only a
   // configure answers it.
@@ -54,6 +62,9 @@ struct window_change {
   // an answer that leaves the window where it was refuses it.
   bool by_configure = false;
   RECT configured_from{};
+  // The chain of steps has asked for a maximize that no restore undid since:
+  // the window is maximized beneath an icon asked on top of it.
+  bool maximize_asked = false;
   unsigned long serial = 0;         // the first request of the step; 0: none was made
   bool answered = false;            // the server told of the window from at or after serial
   bool configure_answered = false;  // by a configure
@@ -67,5 +78,6 @@ change_progress judge_change(const window_change& change, const server_facts& fa
                              const layer_made& layer, change_clock::time_point now);
 
 // Each axis of a maximize has grown or shrunk from where it began, or reached
-// the extent a maximize gives (a window manager may keep it smaller: panels).
+// the extent a maximize gives (a window manager may keep it smaller: panels),
+// and the window lies within the work area.
 bool maximize_reached(const window_change& change, const RECT& client);

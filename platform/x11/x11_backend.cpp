@@ -404,9 +404,10 @@ void x11_backend::expect_change(x11_window& w, backend_show_state state, bool ge
   change.target = change.step = state;
   change.geometry = geometry;
   change.from_state = derive_show_state(w.facts, window_manager_.present, layer_of(w, view_of(w))).value_or(state);
+  change.unmaximizes = state == backend_show_state::normal && change.from_state == backend_show_state::maximized;
   change.from = w.facts.client;
   change.restore_area = view_of(w).restore_client;
-  change.maximized_extent = maximized_extent(w);
+  aim_maximize(w, change);
   change.serial = NextRequest(display_);
   change.active_at = std::chrono::steady_clock::now();
   w.change = change;
@@ -511,7 +512,8 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
   } else {
     change.from_state = view.state;
     change.from = w->facts.client;
-    change.maximized_extent = maximized_extent(*w);
+    change.maximize_asked = view.state == backend_show_state::maximized || view.restores_maximized;
+    aim_maximize(*w, change);
   }
   change.asked = true;
   change.geometry = false;
@@ -546,17 +548,16 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
   } else {
     ask_state(*w, request.state, heading, view.restore_client, change);
     change.step = request.state;
+    change.from_state = heading;  // what this step leaves
   }
   if (change.step == request.state || withdrawn) {
     change.serial = serial;
     change.answered = change.configure_answered = false;
   }
-  if (request.activate && request.state != backend_show_state::minimized) {
-    if (window_manager_.activates)
-      send_active_window(*w);
-    else
-      w->focus_wanted = true;  // given once it is viewable
-  }
+  change.activate = request.activate && request.state != backend_show_state::minimized;
+  // With the step that carries the target: an activation before the icon
+  // shows would take the window out of it.
+  if (change.activate && change.step == request.state) activate_asked(*w);
   XFlush(display_);
   if (!trap.ok()) return false;
   change.active_at = std::chrono::steady_clock::now();
@@ -568,25 +569,27 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
 
 void x11_backend::ask_state(x11_window& w, backend_show_state state, backend_show_state heading,
                             const RECT& restore_area, window_change& change) {
-  auto maximize = [&] {
-    if (window_manager_.marks_maximized) {
-      send_wm_state(w, true);
-      return;
-    }
+  auto configure_asked = [&](const RECT& area) {
     change.by_configure = true;
     change.configured_from = w.facts.client;
-    configure(w, maximized_client(w));
+    configure(w, area);
+  };
+  auto maximize = [&] {
+    change.maximize_asked = true;
+    if (window_manager_.marks_maximized)
+      send_wm_state(w, true);
+    else
+      configure_asked(maximized_client(w));
   };
   auto restore = [&] {
+    change.maximize_asked = false;
     if (window_manager_.marks_maximized) {
       send_wm_state(w, false);
       // Maximized before the window manager came (it knows no size to go back
       // to), or by one that marks no maximize: the area is asked as well.
       if (w.handed_over_maximized || (w.known_maximized && !w.facts.net_maximized)) configure(w, restore_area);
     } else {
-      change.by_configure = true;
-      change.configured_from = w.facts.client;
-      configure(w, restore_area);
+      configure_asked(restore_area);
     }
     w.handed_over_maximized = false;
   };
@@ -594,6 +597,7 @@ void x11_backend::ask_state(x11_window& w, backend_show_state state, backend_sho
     case backend_show_state::minimized:
       // WM_CHANGE_STATE: every ICCCM window manager takes it.
       if (heading != backend_show_state::minimized) XIconifyWindow(display_, w.xid, screen_);
+      change.unmaximizes = change.icon_maximized = false;
       break;
     case backend_show_state::normal:
     case backend_show_state::maximized: {
@@ -601,11 +605,13 @@ void x11_backend::ask_state(x11_window& w, backend_show_state state, backend_sho
       if (heading == backend_show_state::minimized) {
         // Out of its icon: ICCCM's map, maximized again if it was so in it.
         XMapWindow(display_, w.xid);
-        maximized = w.facts.net_maximized ||
+        maximized = w.facts.net_maximized || change.maximize_asked ||
                     (w.known_maximized && same_rect(w.facts.client, w.known_maximized_client));
       }
       if (state == backend_show_state::maximized && !maximized) maximize();
       if (state == backend_show_state::normal && maximized) restore();
+      change.unmaximizes = state == backend_show_state::normal && maximized;
+      change.icon_maximized = heading == backend_show_state::minimized && maximized;
       break;
     }
     case backend_show_state::hidden:
@@ -622,9 +628,10 @@ RECT x11_backend::maximized_client(x11_window& w) {
               work.right - std::max<LONG>(0, f.right - c.right), work.bottom - std::max<LONG>(0, f.bottom - c.bottom)};
 }
 
-SIZE x11_backend::maximized_extent(x11_window& w) {
+void x11_backend::aim_maximize(x11_window& w, window_change& change) {
+  change.work_area = work_area(reinterpret_cast<native_handle>(&w));
   const RECT area = maximized_client(w);
-  return SIZE{area.right - area.left, area.bottom - area.top};
+  change.maximized_extent = SIZE{area.right - area.left, area.bottom - area.top};
 }
 
 void x11_backend::set_client_rect(native_handle window, const RECT& client) {
@@ -874,6 +881,13 @@ bool x11_backend::request_activation(native_handle window) {
   focus_known_ = false;
   focus_dirty_ = true;
   return true;
+}
+
+void x11_backend::activate_asked(x11_window& w) {
+  if (window_manager_.activates)
+    send_active_window(w);
+  else
+    w.focus_wanted = true;  // given once it is viewable
 }
 
 void x11_backend::send_active_window(x11_window& w) {

@@ -173,7 +173,8 @@ window_change x11_backend::window_manager_change(x11_window& w, const platform_w
   change.from_state = view.state;
   change.from = view.client;
   change.restore_area = view.restore_client;
-  change.maximized_extent = maximized_extent(w);
+  change.unmaximizes = shown == backend_show_state::normal && view.state == backend_show_state::maximized;
+  aim_maximize(w, change);
   change.active_at = clock_type::now();
   changes_ = true;
   return change;
@@ -282,8 +283,9 @@ void x11_backend::take_step(x11_window& w, const platform_window_view& view) {
   change.by_configure = false;
   change.from_state = heading;
   change.from = w.facts.client;
-  change.maximized_extent = maximized_extent(w);
+  aim_maximize(w, change);
   ask_state(w, target, heading, view.restore_client, change);
+  if (change.activate) activate_asked(w);
   change.step = target;
   change.active_at = clock_type::now();
   changes_ = true;

@@ -156,6 +156,8 @@ private:
   void send_to_window_manager(x11_window& w, Atom type, long a, long b, long c, long d, long e = 0);
   void send_wm_state(x11_window& w, bool add);  // _NET_WM_STATE maximized
   void send_active_window(x11_window& w);
+  // The activation a change asks for, by the means the window manager has.
+  void activate_asked(x11_window& w);
   // _NET_WM_STATE maximized, as a client says it of a window not yet managed.
   void write_maximized_state(x11_window& w);
   // Gives w the X input focus itself (ICCCM's passive input), raised.
@@ -165,8 +167,9 @@ private:
   // The client area w has maximized by a window manager without EWMH's
   // maximize: the work area less the frame it put around w.
   RECT maximized_client(x11_window& w);
-  // How large a maximize makes w at most: the work area less its frame.
-  SIZE maximized_extent(x11_window& w);
+  // Where a maximize of w goes (the work area of its monitor) and how large
+  // it makes it at most (that less the frame), into the change.
+  void aim_maximize(x11_window& w, window_change& change);
   // The requests that carry w from `heading` (the state the server shows or
   // is asked for already) to `state`, by the means the window manager has.
   void ask_state(x11_window& w, backend_show_state state, backend_show_state heading, const RECT& restore_area,

@@ -36,6 +36,8 @@ window_change asked(state to, state from = state::normal, RECT from_area = norma
   change.from_state = from;
   change.from = from_area;
   change.restore_area = normal_area;
+  change.unmaximizes = to == state::normal && from == state::maximized;
+  change.work_area = {0, 0, 1280, 1024};
   change.maximized_extent = {1280, 1004};
   change.serial = 10;
   change.answered = change.configure_answered = true;
@@ -87,12 +89,16 @@ TEST(window_changes, a_change_is_over_once_the_server_shows_its_state_with_its_a
        change_progress::shown},
       {"a maximize that a panel keeps smaller than the work area", asked(state::maximized),
        shown_at({0, 20, 1280, 980}, true), change_progress::shown},
+      {"a maximize at its size, not yet moved into the work area", asked(state::maximized),
+       shown_at({63, 63, 1343, 1067}, true), change_progress::waiting},
       {"a restore with one axis back", asked(state::normal, state::maximized, work_less_frame),
        shown_at({100, 20, 500, 1024}), change_progress::waiting},
       {"a restore still marked maximized", asked(state::normal, state::maximized, work_less_frame),
        shown_at(normal_area, true), change_progress::waiting},
-      {"a restore at its size again", asked(state::normal, state::maximized, work_less_frame),
-       shown_at({120, 80, 520, 380}), change_progress::shown},
+      {"a restore at its size, not yet at its place", asked(state::normal, state::maximized, work_less_frame),
+       shown_at({1, 20, 401, 320}), change_progress::waiting},
+      {"a restore at its area again", asked(state::normal, state::maximized, work_less_frame), shown_at(normal_area),
+       change_progress::shown},
       {"what was shown before the answer to the last request", unanswered, shown_at(normal_area),
        change_progress::waiting},
       {"a minimize not yet unmapped", asked(state::minimized), shown_at(normal_area), change_progress::waiting},
@@ -130,7 +136,9 @@ TEST(window_changes, a_maximize_reaches_each_axis_by_changing_it_or_by_the_exten
   window_change change = asked(state::maximized, state::normal, {0, 0, 400, 1004});
   EXPECT_TRUE(maximize_reached(change, {0, 0, 1280, 1004})) << "as tall as the work area already";
   EXPECT_FALSE(maximize_reached(change, {0, 0, 400, 1004})) << "nothing changed";
+  EXPECT_FALSE(maximize_reached(change, {10, 0, 1290, 1004})) << "reaching out of the work area";
   change.maximized_extent = {};
+  change.work_area = {};
   EXPECT_TRUE(maximize_reached(change, {0, 0, 1280, 600})) << "no extent known: each axis changed";
 }
 
