@@ -6,6 +6,14 @@ using state = backend_show_state;
 
 bool axis_reached(LONG size, LONG from, LONG extent) { return size != from || size >= extent; }
 
+// The window manager's answer to a configure request gave the size of `area`,
+// and not the size the window had: it carried the request out.
+bool answer_is(const window_change& change, const RECT& area) {
+  const SIZE answer = *change.configure_answer;
+  const LONG width = area.right - area.left, height = area.bottom - area.top;
+  return answer.cx == width && answer.cy == height && !same_size(change.configured_from, area);
+}
+
 // The server shows the step with its area.
 bool step_shown(const window_change& change, const server_facts& facts, bool managed, const layer_made& layer) {
   const std::optional<state> shown = derive_show_state(facts, managed, layer);
@@ -14,8 +22,11 @@ bool step_shown(const window_change& change, const server_facts& facts, bool man
     case state::maximized:
       // Marked or not (some window managers never mark it): the answer's area
       // tells; out of the icon, a window maximized in it is maximized at once.
-      return facts.map == map_state::viewable &&
-             (change.icon_maximized ? shown == state::maximized : maximize_reached(change, facts.client));
+      // A tiling window manager's new tiles are no answer to a configure.
+      if (facts.map != map_state::viewable) return false;
+      if (change.icon_maximized) return shown == state::maximized;
+      return change.by_configure ? change.configure_answer && same_rect(facts.client, change.configured_to)
+                                 : maximize_reached(change, facts.client);
     case state::normal:
       if (shown != state::normal) return false;
       // Back from a maximize: at its own area, both axes (some window managers
@@ -47,7 +58,7 @@ change_progress judge_change(const window_change& change, const server_facts& fa
                              const layer_made& layer, change_clock::time_point now) {
   // A configure request answered by a configure that leaves the window where
   // it was: refused, with no need to wait.
-  if (change.by_configure && change.configure_answered && same_rect(facts.client, change.configured_from))
+  if (change.by_configure && change.configure_answer && !answer_is(change, change.configured_to))
     return change_progress::at_rest;
   // A hidden window asked to start in its icon that the window manager shows
   // instead: refused likewise.

@@ -59,9 +59,14 @@ struct window_change {
   // configure answers it.
   bool geometry = false;
   // Asked by a configure request (a window manager without EWMH's maximize):
-  // an answer that leaves the window where it was refuses it.
+  // it is carried out at the area asked; an answer that leaves the window
+  // where it was refuses it.
   bool by_configure = false;
   RECT configured_from{};
+  RECT configured_to{};
+  // The size the first configure after the request gave the window: the
+  // window manager's answer, whatever else changes it later (tiles).
+  std::optional<SIZE> configure_answer;
   // The chain of steps has asked for a maximize that no restore undid since:
   // the window is maximized beneath an icon asked on top of it.
   bool maximize_asked = false;

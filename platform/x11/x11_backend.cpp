@@ -522,9 +522,9 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
   change.restore_area = view.restore_client;
   if (w->iconic_hint && request.state != backend_show_state::minimized) set_initial_state(*w, NormalState);
   const unsigned long serial = NextRequest(display_);
-  const backend_show_state heading =
-      change.step ? *change.step
-                  : derive_show_state(w->facts, true, layer_of(*w, view)).value_or(view.state);
+  // What the server shows, and the step asked before that it may not show yet.
+  const backend_show_state shown = derive_show_state(w->facts, true, layer_of(*w, view)).value_or(view.state);
+  const std::optional<backend_show_state> in_flight = before ? change.step : std::nullopt;
   if (withdrawn) {
     // A hidden window shown in a state starts in it, where the window manager
     // gives it.
@@ -541,14 +541,14 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
       change.step = backend_show_state::normal;
       XMapRaised(display_, w->xid);
     }
-  } else if (heading == backend_show_state::minimized && request.state != backend_show_state::minimized &&
+  } else if (in_flight == backend_show_state::minimized && request.state != backend_show_state::minimized &&
              w->facts.map == map_state::viewable) {
     // An iconify on its way: the window leaves the icon once it shows in it
     // (a map now would find it mapped, and do nothing).
   } else {
-    ask_state(*w, request.state, heading, view.restore_client, change);
+    ask_state(*w, request.state, shown, in_flight, view.restore_client, change);
     change.step = request.state;
-    change.from_state = heading;  // what this step leaves
+    change.from_state = in_flight.value_or(shown);  // what this step leaves
   }
   if (change.step == request.state || withdrawn) {
     change.serial = serial;
@@ -567,11 +567,14 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
   return true;
 }
 
-void x11_backend::ask_state(x11_window& w, backend_show_state state, backend_show_state heading,
-                            const RECT& restore_area, window_change& change) {
+void x11_backend::ask_state(x11_window& w, backend_show_state state, backend_show_state shown,
+                            std::optional<backend_show_state> in_flight, const RECT& restore_area,
+                            window_change& change) {
   auto configure_asked = [&](const RECT& area) {
     change.by_configure = true;
     change.configured_from = w.facts.client;
+    change.configured_to = area;
+    change.configure_answer.reset();
     configure(w, area);
   };
   auto maximize = [&] {
@@ -593,25 +596,34 @@ void x11_backend::ask_state(x11_window& w, backend_show_state state, backend_sho
     }
     w.handed_over_maximized = false;
   };
+  // A request asked twice changes nothing more; one left out where the server
+  // shows a state another client gave it leaves the window there.
   switch (state) {
     case backend_show_state::minimized:
       // WM_CHANGE_STATE: every ICCCM window manager takes it.
-      if (heading != backend_show_state::minimized) XIconifyWindow(display_, w.xid, screen_);
+      if (shown != backend_show_state::minimized || (in_flight && in_flight != backend_show_state::minimized))
+        XIconifyWindow(display_, w.xid, screen_);
       change.unmaximizes = change.icon_maximized = false;
       break;
     case backend_show_state::normal:
     case backend_show_state::maximized: {
-      bool maximized = heading == backend_show_state::maximized;
-      if (heading == backend_show_state::minimized) {
+      const bool out_of_icon = shown == backend_show_state::minimized;
+      bool stays_maximized = false, may_be_maximized = false;
+      if (out_of_icon) {
         // Out of its icon: ICCCM's map, maximized again if it was so in it.
         XMapWindow(display_, w.xid);
-        maximized = w.facts.net_maximized || change.maximize_asked ||
-                    (w.known_maximized && same_rect(w.facts.client, w.known_maximized_client));
+        stays_maximized = may_be_maximized =
+            w.facts.net_maximized || change.maximize_asked ||
+            (w.known_maximized && same_rect(w.facts.client, w.known_maximized_client));
+      } else {
+        stays_maximized = shown == backend_show_state::maximized &&
+                          (!in_flight || in_flight == backend_show_state::maximized);
+        may_be_maximized = shown == backend_show_state::maximized || in_flight == backend_show_state::maximized;
       }
-      if (state == backend_show_state::maximized && !maximized) maximize();
-      if (state == backend_show_state::normal && maximized) restore();
-      change.unmaximizes = state == backend_show_state::normal && maximized;
-      change.icon_maximized = heading == backend_show_state::minimized && maximized;
+      if (state == backend_show_state::maximized && !stays_maximized) maximize();
+      if (state == backend_show_state::normal && may_be_maximized) restore();
+      change.unmaximizes = state == backend_show_state::normal && may_be_maximized;
+      change.icon_maximized = out_of_icon && stays_maximized;
       break;
     }
     case backend_show_state::hidden:

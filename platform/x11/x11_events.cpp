@@ -281,10 +281,11 @@ void x11_backend::take_step(x11_window& w, const platform_window_view& view) {
   change.serial = NextRequest(display_);
   change.answered = change.configure_answered = false;
   change.by_configure = false;
+  change.configure_answer.reset();
   change.from_state = heading;
   change.from = w.facts.client;
   aim_maximize(w, change);
-  ask_state(w, target, heading, view.restore_client, change);
+  ask_state(w, target, heading, std::nullopt, view.restore_client, change);
   if (change.activate) activate_asked(w);
   change.step = target;
   change.active_at = clock_type::now();
@@ -505,7 +506,10 @@ void x11_backend::note_answer(x11_window& w, const XEvent& event) {
   change.active_at = clock_type::now();
   if (change.serial == 0 || static_cast<long>(event.xany.serial - change.serial) < 0) return;
   change.answered = true;
-  if (event.type == ConfigureNotify) change.configure_answered = true;
+  if (event.type != ConfigureNotify) return;
+  change.configure_answered = true;
+  if (change.by_configure && !change.configure_answer && event.xconfigure.window == w.xid)
+    change.configure_answer = SIZE{event.xconfigure.width, event.xconfigure.height};
 }
 
 void x11_backend::note_pointer(const XEvent& event) {

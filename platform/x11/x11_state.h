@@ -170,10 +170,11 @@ private:
   // Where a maximize of w goes (the work area of its monitor) and how large
   // it makes it at most (that less the frame), into the change.
   void aim_maximize(x11_window& w, window_change& change);
-  // The requests that carry w from `heading` (the state the server shows or
-  // is asked for already) to `state`, by the means the window manager has.
-  void ask_state(x11_window& w, backend_show_state state, backend_show_state heading, const RECT& restore_area,
-                 window_change& change);
+  // The requests that carry w to `state` from what the server shows and the
+  // step asked before that it may not show yet, by the means the window
+  // manager has.
+  void ask_state(x11_window& w, backend_show_state state, backend_show_state shown,
+                 std::optional<backend_show_state> in_flight, const RECT& restore_area, window_change& change);
   // The next request of a change whose step the server showed (or refused):
   // its target from what the server shows now.
   void take_step(x11_window& w, const platform_window_view& view);

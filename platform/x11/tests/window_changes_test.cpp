@@ -65,6 +65,12 @@ TEST(window_changes, a_change_is_over_once_the_server_shows_its_state_with_its_a
   window_change refused_configure = asked(state::maximized);
   refused_configure.by_configure = true;
   refused_configure.configured_from = normal_area;
+  refused_configure.configured_to = work_less_frame;
+  refused_configure.configure_answer = SIZE{400, 300};
+  window_change carried_out = refused_configure;
+  carried_out.configure_answer = SIZE{1280, 1004};
+  window_change unanswered_configure = refused_configure;
+  unanswered_configure.configure_answer.reset();
   window_change iconic_start = asked(state::minimized, state::hidden);
   window_change icon_first = asked(state::normal);
   icon_first.step = state::minimized;
@@ -108,6 +114,13 @@ TEST(window_changes, a_change_is_over_once_the_server_shows_its_state_with_its_a
       {"an icon to be shown before the window leaves it", icon_first, iconic(), change_progress::shown},
       {"a configure request answered by a configure of the same area", refused_configure, shown_at(normal_area),
        change_progress::at_rest},
+      {"a configure request refused, the window given another tile since", refused_configure,
+       shown_at(work_less_frame), change_progress::at_rest},
+      {"a configure request not yet answered", unanswered_configure, shown_at(work_less_frame),
+       change_progress::waiting},
+      {"a configure request carried out", carried_out, shown_at(work_less_frame), change_progress::shown},
+      {"a configure request carried out, its frame not yet moved", carried_out, shown_at({50, 50, 1330, 1054}),
+       change_progress::waiting},
       {"a hidden window asked to start iconic, mapped by the window manager", iconic_start, shown_at(normal_area),
        change_progress::at_rest},
       {"a configure request answered by a property only", geometry, shown_at(normal_area), change_progress::waiting},
