@@ -651,9 +651,8 @@ void x11_backend::set_client_rect(native_handle window, const RECT& client) {
   if (!w) return;
   x11_error_trap trap(display_);
   // The window manager answers with a configure, whatever it makes of it; a
-  // change of state on its way keeps waiting for its own answer.
-  if (window_manager_.present && (!w->change || w->change->geometry))
-    expect_change(*w, view_of(*w).state, true);
+  // change of state the program asked keeps waiting for its own answer.
+  if (window_manager_.present && (!w->change || !w->change->asked)) expect_change(*w, view_of(*w).state, true);
   configure(*w, client);
   XFlush(display_);
 }

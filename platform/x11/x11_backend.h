@@ -5,19 +5,27 @@
 // [X] Windows: X windows of the requested client size; UTF-8 titles
 //     (_NET_WM_NAME); owners as transient-for; show, hide, minimize, maximize
 //     and restore; moves and resizes, the tracking sizes as size hints. A
-//     window manager is whoever redirects the root (EWMH or not); each request
-//     goes by what its _NET_SUPPORTED lists: iconify by WM_CHANGE_STATE,
-//     maximize by _NET_WM_STATE or a configure request to the work area less
-//     its frame; without one the layer does it by hand. Each window's state and
-//     geometry are read from the server after the events that touch it (map
-//     state, WM_STATE, _NET_WM_STATE, its place on the root, its frame's moves)
-//     and only the difference reaches the core, whoever made the change: a
-//     minimize, maximize, restore or activation asked of a window manager is
-//     reported once the server shows it, with its area, and not at all when
-//     it is refused. A window manager that starts or ends takes over or hands
-//     back the states the other made. WM_DELETE_WINDOW as a close request; a
-//     window another client or the server destroys gets WM_DESTROY and
-//     WM_NCDESTROY.
+//     window manager is whoever redirects the root (EWMH or not), read again
+//     at each request it would carry out and after what says it may have come
+//     or gone (its check window, the root's properties, a frame's end, a
+//     reparenting); each request goes by what its _NET_SUPPORTED lists:
+//     iconify by WM_CHANGE_STATE, maximize by _NET_WM_STATE or a configure
+//     request to the work area less its frame; without one the layer does it
+//     itself. _NET_WM_STATE counts only while the running window manager
+//     lists it. Each window's state and geometry are read from the server
+//     after the events that touch it (map state, WM_STATE, _NET_WM_STATE, its
+//     place on the root, its frame's moves, through any number of windows
+//     between) and only the difference reaches the core. One change of state
+//     per window is in progress at a time (window_changes.h): asked by the
+//     program, it is reported once the server shows it whole (its state with
+//     its area: both axes of a maximize, the restored area of a restore), and
+//     not at all when the window manager's answer comes to rest without it;
+//     ShowWindow calls in a row compose on it (an icon asked is shown before
+//     the window leaves it); a change the window manager makes itself is
+//     reported whole too. A window manager that starts or ends takes over or
+//     hands back the states the other made, and the markings one leaves are
+//     corrected. WM_DELETE_WINDOW as a close request; a window another client
+//     or the server destroys gets WM_DESTROY and WM_NCDESTROY.
 // [X] Pixel formats: the screen's GLX framebuffer configurations, numbered from
 //     1; SetPixelFormat recreates the (unmapped) X window on the
 //     configuration's visual. GLX contexts, buffer swaps, glXGetProcAddress.
@@ -39,9 +47,10 @@
 //     or under one that lacks it, the window follows the pointer itself until
 //     the release, with no request per motion that waits for the server).
 // [X] Focus and foreground: the X input focus, read after focus events and
-//     after every reported change of state; an activation is asked of the
-//     window manager with the last user event's time, and a click's that it
-//     leaves unanswered gives the window the focus itself; the
+//     after every reported change of state, whatever a marking says; an
+//     activation is asked of the window manager with the last user event's
+//     time, and a click into an inactive window also takes the focus at once
+//     with the click's time, so that the click activates and acts; the
 //     pointer and keyboard state read once after each batch of events, so that
 //     queries between events make no round trip. Keys released while out of
 //     reach (another client's grab, another window's focus) are released when

@@ -303,6 +303,11 @@ void x11_backend::window_manager_check_changed() {
   for (auto& [xid, w] : windows_) w->dirty = true;
   dirty_ = true;
   focus_dirty_ = true;
+  if (after.present && !after.marks_maximized && !after.marks_hidden) {
+    // Nobody keeps _NET_WM_STATE now: what the last one left there goes.
+    x11_error_ignorer ignore(display_);
+    for (auto& [xid, w] : windows_) XDeleteProperty(display_, xid, atoms_.net_wm_state);
+  }
   if (!after.present) {
     window_manager_leaving_ = true;
     window_manager_left_at_ = clock_type::now();
