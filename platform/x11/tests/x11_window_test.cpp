@@ -746,6 +746,20 @@ TEST_F(x11_backend_test, foreground_is_the_keyboard_focus_whatever_a_window_mana
   EXPECT_TRUE(wait_for([&] { return GetForegroundWindow() == window && GetFocus() == window; }))
       << "given the keyboard, it is the foreground window and has the focus";
 
+  // Naming a check window does not make a window manager: nobody redirects
+  // the root, so the layer maximizes and restores the window itself.
+  ShowWindow(window, SW_MAXIMIZE);
+  EXPECT_TRUE(IsZoomed(window)) << "maximized at once, as with no window manager";
+  EXPECT_TRUE(wait_for([&] {
+    Window root_back = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, active, &root_back, &x, &y, &width, &height, &border, &depth);
+    return static_cast<int>(width) == DisplayWidth(display, DefaultScreen(display));
+  })) << "the X window covers the screen";
+  ShowWindow(window, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(window));
+
   // It ends, leaving its root property behind: the focus still counts.
   XDestroyWindow(manager, check);
   XSync(manager, False);
