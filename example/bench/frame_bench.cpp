@@ -240,9 +240,75 @@ void game_against_floor(benchmark::State& state) {
 
 }  // namespace
 
+// The requests that wait for the X server per press and release in the play
+// band, frames drawn between them: of the active window (arg 0), and of a
+// window inactive before the press, another client having the focus (arg 1).
+// None beyond the grab the runtime's capture makes.
+void round_trips_per_press(benchmark::State& state) {
+    game_window& game = the_game();
+    Display* pointer = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!pointer || !XTestQueryExtension(pointer, &event, &error, &major, &minor)) {
+        state.SkipWithError("no XTest on the display");
+        if (pointer) XCloseDisplay(pointer);
+        return;
+    }
+    const bool inactive = state.range(0) == 1;
+    const HWND window = GetActiveWindow();
+    const Window xid = static_cast<Window>(x11_backend_window(window));
+    auto frame = [&] {
+        game.canvas.MouseDown("LEFT");
+        game.canvas.MouseY();
+        draw_frame(game.canvas, game.game, play_time, wind, true);
+    };
+    auto frames_until = [&](auto done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    };
+    RECT client{};
+    GetWindowRect(window, &client);
+    XRaiseWindow(pointer, xid);
+    XTestFakeMotionEvent(pointer, -1, client.left + 500, client.top + 400, CurrentTime);  // the play band
+    XSync(pointer, False);
+    for (int i = 0; i < 10; ++i) frame();
+    unsigned long presses = 0, seen = 0;
+    round_trip_counts spent{};
+    for (auto _ : state) {
+        if (inactive) {
+            XSetInputFocus(pointer, PointerRoot, RevertToPointerRoot, CurrentTime);
+            XSync(pointer, False);
+            frames_until([&] { return GetForegroundWindow() == nullptr; });
+        }
+        const round_trip_counts before = counted_round_trips();
+        XTestFakeButtonEvent(pointer, 1, True, CurrentTime);
+        XFlush(pointer);
+        bool down = false;
+        frames_until([&] { return down = game.canvas.MouseDown("LEFT"); });
+        XTestFakeButtonEvent(pointer, 1, False, CurrentTime);
+        XFlush(pointer);
+        frames_until([&] { return !game.canvas.MouseDown("LEFT"); });
+        const round_trip_counts after = counted_round_trips();
+        spent.input += after.input - before.input;
+        spent.other += after.other - before.other;
+        spent.grabs += after.grabs - before.grabs;
+        seen += down ? 1 : 0;
+        ++presses;
+    }
+    XCloseDisplay(pointer);
+    const double count = static_cast<double>(presses);
+    state.counters["input_round_trips"] = static_cast<double>(spent.input) / count;
+    state.counters["other_round_trips"] = static_cast<double>(spent.other) / count;
+    state.counters["grabs"] = static_cast<double>(spent.grabs) / count;
+    // The share of the presses the game saw held: a figure counts only with it.
+    state.counters["seen"] = static_cast<double>(seen) / count;
+}
+
 BENCHMARK(game_against_floor)->Iterations(frames)->Unit(benchmark::kMillisecond);
 BENCHMARK(round_trips_per_frame)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(round_trips_per_caption_motion)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(round_trips_per_press)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(game_frame)->Iterations(1)->Repetitions(frames)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(bare_gl_floor)->Iterations(1)->Repetitions(frames)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

@@ -19,6 +19,7 @@ Bool __real_XTranslateCoordinates(Display*, Window, Window, int, int, int*, int*
 Status __real_XGetGeometry(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
                            unsigned int*);
 int __real_XSync(Display*, Bool);
+int __real_XGrabPointer(Display*, Window, Bool, unsigned int, int, int, Window, Cursor, Time);
 
 int __wrap_XGetInputFocus(Display* display, Window* focus, int* revert) {
     ++counts.input;
@@ -57,5 +58,11 @@ Status __wrap_XGetGeometry(Display* display, Drawable drawable, Window* root, in
 int __wrap_XSync(Display* display, Bool discard) {
     ++counts.other;
     return __real_XSync(display, discard);
+}
+int __wrap_XGrabPointer(Display* display, Window window, Bool owner_events, unsigned int event_mask, int pointer_mode,
+                        int keyboard_mode, Window confine_to, Cursor cursor, Time time) {
+    ++counts.grabs;
+    return __real_XGrabPointer(display, window, owner_events, event_mask, pointer_mode, keyboard_mode, confine_to,
+                               cursor, time);
 }
 }

@@ -7,6 +7,7 @@
 struct round_trip_counts {
     unsigned long input = 0;  // the input focus, the pointer and the keymap
     unsigned long other = 0;  // properties, attributes, geometry, syncs
+    unsigned long grabs = 0;  // pointer grabs (capture, a move by hand)
 };
 
 round_trip_counts counted_round_trips();

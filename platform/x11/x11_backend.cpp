@@ -879,14 +879,10 @@ bool x11_backend::request_activation(native_handle window) {
   if (!w || !display_ || !window_manager_.present || !window_manager_.activates) return false;
   x11_error_ignorer ignore(display_);
   send_active_window(*w);
-  // A click on it: the window takes the focus at once, with the click's time,
-  // as ICCCM lets a client that takes input (a window manager may answer the
-  // request late, or not at all for a window it thinks focused already), so
-  // that the click activates and acts, as on Windows.
-  if (last_press_ == w->xid && std::chrono::steady_clock::now() - last_press_at_ < std::chrono::milliseconds(500)) {
-    XRaiseWindow(display_, w->xid);
-    XSetInputFocus(display_, w->xid, RevertToParent, last_press_time_);
-  }
+  // A click on it: the window takes the focus at once as well (a window
+  // manager may answer the request late, or not at all for a window it thinks
+  // focused already), so that the click activates and acts, as on Windows.
+  focus_for_click(*w);
   XFlush(display_);
   // One that has the focus already gets no focus event: read it again.
   focus_known_ = false;
@@ -918,12 +914,24 @@ void x11_backend::focus_window(x11_window& w, Time time) {
   focus_known_ = false;  // read again after the request, not at its FocusIn
 }
 
+bool x11_backend::focus_for_click(x11_window& w) {
+  if (last_press_ != w.xid || std::chrono::steady_clock::now() - last_press_at_ > std::chrono::milliseconds(500))
+    return false;
+  // Clicked, so viewable: nothing to wait for. With the click's time, as ICCCM
+  // lets a client that takes input.
+  x11_error_ignorer ignore(display_);
+  XRaiseWindow(display_, w.xid);
+  XSetInputFocus(display_, w.xid, RevertToParent, last_press_time_);
+  focus_known_ = false;
+  return true;
+}
+
 void x11_backend::activate_window(native_handle window) {
   x11_window* w = window_of(window);
   if (!w) return;
   // The core activated it: a window manager without EWMH's activation, or
   // none, leaves the focus to the client.
-  focus_window(*w, CurrentTime);
+  if (!focus_for_click(*w)) focus_window(*w, CurrentTime);
   XFlush(display_);
 }
 

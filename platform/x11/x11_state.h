@@ -162,6 +162,8 @@ private:
   void write_maximized_state(x11_window& w);
   // Gives w the X input focus itself (ICCCM's passive input), raised.
   void focus_window(x11_window& w, Time time);
+  // Likewise for a click on w just now, false when there was none.
+  bool focus_for_click(x11_window& w);
   // Moves and resizes the X window (at least 1 x 1).
   void configure(x11_window& w, const RECT& client);
   // The client area w has maximized by a window manager without EWMH's
