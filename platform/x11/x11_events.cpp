@@ -225,8 +225,8 @@ void x11_backend::reconcile(x11_window& w) {
         asked = w.change->asked;
         break;
       case change_progress::at_rest:
-        if (managed && w.change->asked && w.change->target && w.change->step != w.change->target) {
-          take_step(w, view);  // the step refused: the target from where the window is
+        if (managed && w.change->target && w.change->step != w.change->target) {
+          take_step(w, view);  // the step refused or long shown: the target from where the window is
           return;
         }
         // A window manager between states for longer than its rest: the map
@@ -317,7 +317,16 @@ void x11_backend::window_manager_check_changed() {
   // another: it takes the windows as the last one left them.
   const bool restarted = window_manager_leaving_ || before.present;
   window_manager_leaving_ = false;
-  if (!restarted) {
+  if (restarted && !after.marks_maximized) {
+    // One that marks no maximize took over: a window the last one left
+    // maximized stays so where it is, the layer's to hand over.
+    for_each_window([this](x11_window& w) {
+      if (view_of(w).state != backend_show_state::maximized || w.known_maximized || !read_facts(w)) return;
+      w.known_maximized = true;
+      w.known_maximized_client = w.facts.client;
+    });
+  }
+  if (!restarted || !after.marks_maximized) {
     // Handed over once it is up: one that has just started may pass over
     // what it is asked before its first step.
     window_manager_arriving_ = true;
@@ -346,6 +355,12 @@ void x11_backend::window_manager_arrived() {
       write_maximized_state(w);
       send_wm_state(w, true);
       expect_change(w, backend_show_state::maximized, false);
+    } else if (w.known_maximized && w.facts.map == map_state::viewable) {
+      // One without EWMH's maximize frames it where the layer left it: asked
+      // for the work area less that frame once framed (take_step).
+      expect_change(w, backend_show_state::maximized, false);
+      w.known_maximized = false;
+      w.change->step = backend_show_state::normal;
     }
     XFlush(display_);
   });
