@@ -131,40 +131,24 @@ report_totals() {
 }
 
 # window_manager_config NAME: writes the configuration that window manager
-# starts with to build/NAME.config and prints its path. openbox's must be
-# valid (with /dev/null it asks about the error mid-screen); i3's keeps it
-# from offering to write one and from focusing under the pointer; twm's from
-# waiting for the user to place a window its program did not place.
+# starts with (scripts/window-manager.sh) to build/window-manager.NAME and
+# prints the file it reads.
 window_manager_config() {
-  local file="$QUON_ROOT/build/$1.config"
-  mkdir -p "$QUON_ROOT/build"
-  case $1 in
-    openbox) printf '<?xml version="1.0"?>\n<openbox_config xmlns="http://openbox.org/3.4/rc"/>\n' > "$file" ;;
-    i3) printf '# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n' > "$file" ;;
-    # Its default fonts are missing on Xvfb (it ends at once): the server's own "fixed".
-    twm) printf 'RandomPlacement\nUsePPosition "on"\nTitleFont "fixed"\nResizeFont "fixed"\nMenuFont "fixed"\nIconFont "fixed"\nIconManagerFont "fixed"\n' > "$file" ;;
-    *) : > "$file" ;;
-  esac
-  echo "$file"
+  "$QUON_ROOT/scripts/window-manager.sh" --config "$1" "$QUON_ROOT/build/window-manager.$1"
 }
 
-# start_window_manager NAME LOG: starts openbox, twm, evilwm or i3 on DISPLAY
-# (its output to LOG) and waits until it manages the screen; sets
+# start_window_manager NAME LOG: starts openbox, twm, evilwm, i3, fvwm or
+# fluxbox on DISPLAY (its output to LOG; its configuration and files in a
+# directory of its own) and waits until it manages the screen; sets
 # quon_window_manager to its process. Shows LOG when it does not start.
 start_window_manager() {
-  local name=$1 log=$2 config marker i
-  config=$(window_manager_config "$name")
-  case $name in
-    openbox) openbox --sm-disable --config-file "$config" > "$log" 2>&1 & ;;
-    # twm names no check window: its priority colours come once it redirects the root.
-    twm) twm -f "$config" > "$log" 2>&1 & ;;
-    # Xvfb has no font of evilwm's default.
-    evilwm) evilwm -fn cursor > "$log" 2>&1 & ;;
-    i3) i3 -c "$config" > "$log" 2>&1 & ;;
-    *) echo "unknown window manager $name" >&2; return 1 ;;
-  esac
+  local name=$1 log=$2 marker i
+  quon_window_manager_dir=$(mktemp -d /tmp/quon-window-manager.XXXXXX) || return 1
+  QUON_SCRIPTED_WM=${QUON_SCRIPTED_WM:-$QUON_ROOT/build/linux/window_canvas/tests/x11/quon_scripted_wm} \
+    "$QUON_ROOT/scripts/window-manager.sh" "$name" "$quon_window_manager_dir" > "$log" 2>&1 &
   quon_window_manager=$!
   quon_background+=("$quon_window_manager")
+  # twm names no check window: its priority colours come once it redirects the root.
   marker=_NET_SUPPORTING_WM_CHECK
   [ "$name" = twm ] && marker=_MIT_PRIORITY_COLORS
   for i in $(seq 1 100); do
@@ -179,7 +163,7 @@ start_window_manager() {
 }
 
 # stop_window_manager: ends the one start_window_manager started, by SIGKILL
-# when it is still there after 3 s.
+# when it is still there after 3 s, and removes its directory.
 stop_window_manager() {
   local i
   [ -n "${quon_window_manager:-}" ] || return 0
@@ -191,4 +175,6 @@ stop_window_manager() {
   kill -9 "$quon_window_manager" 2> /dev/null || true
   wait "$quon_window_manager" 2> /dev/null || true
   quon_window_manager=
+  [ -z "${quon_window_manager_dir:-}" ] || rm -rf "$quon_window_manager_dir"
+  quon_window_manager_dir=
 }

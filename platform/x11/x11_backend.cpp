@@ -535,6 +535,7 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
       XMapWindow(display_, w->xid);
     } else if (window_manager_.marks_maximized) {
       write_maximized_state(*w);
+      change.marked_by_layer = true;
       XMapRaised(display_, w->xid);
     } else {
       // Asked for the work area less the frame once framed (take_step).

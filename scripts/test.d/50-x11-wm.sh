@@ -1,9 +1,11 @@
 # The x11-labelled tests once more under each window manager: openbox (EWMH),
-# twm (ICCCM only), evilwm (EWMH without _NET_WM_MOVERESIZE) and i3 (tiling).
+# twm (ICCCM only), evilwm (EWMH without _NET_WM_MOVERESIZE), i3 (tiling), fvwm
+# (a frame two windows deep, maximizing without marking it) and fluxbox
+# (maximizing one axis after the other).
 # Mapping, focus, maximizing, closing and moving then go through it. Each runs
 # on a private Xvfb of its own, all at once; QUON_X11_WM names it to the tests.
 quon_wm_dir=$(mktemp -d /tmp/quon-x11-wm.XXXXXX)
-quon_wm_names=(openbox twm evilwm i3)
+quon_wm_names=(openbox twm evilwm i3 fvwm fluxbox)
 quon_wm_runs=()
 for quon_wm in "${quon_wm_names[@]}"; do
   (

@@ -5,6 +5,7 @@
 // in a process of its own.
 #include "window_canvas/tests/x11/changes_session.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,10 +60,13 @@ struct step {
 };
 
 struct change_row {
-  const char* id;  // the test's name
-  const char* name;
+  std::string id;  // the test's name
+  std::string name;
   unsigned needs;
   std::vector<step> steps;
+  // The window manager the row starts itself, whatever QUON_X11_WM names;
+  // null: the configured one.
+  const window_manager_kind* own_kind = nullptr;
 };
 
 // gtest names a failed case's parameter by this.
@@ -115,6 +119,13 @@ const step restore_by_program{"ShowWindow SW_RESTORE", [](changes_session& t) {
                                     << "waited in vain for the server to show the window mapped";
                               }};
 
+// Its own maximize area where the window manager maximizes; nothing else.
+const step our_maximize_if_it_can{"its own maximize area", [](changes_session& t) {
+                                    if (t.running_kind().maximizes) {
+                                      EXPECT_EQ(t.own_maximize(), "");
+                                    }
+                                  }};
+
 const step window_manager_starts{"openbox starts", [](changes_session& t) { ASSERT_EQ(t.start_window_manager(), ""); }};
 // The test stage's window manager, or one of the row's own.
 const step window_manager_runs{"a window manager runs", [](changes_session& t) {
@@ -126,18 +137,20 @@ const step window_manager_restarts{"openbox --restart",
                                    [](changes_session& t) { EXPECT_EQ(t.restart_window_manager(), ""); }};
 
 // A maximized window restored: not maximized, and the X window back at the
-// size it had before the maximize.
+// size it had before the maximize (its first, unless the row maximized it
+// through its own area from another).
 step restored_to_its_size(const char* what, std::function<void(changes_session&)> restore) {
   return {what, [=](changes_session& t) {
+            const SIZE size = t.size_before_maximize.value_or(SIZE{window_width, window_height});
             restore(t);
             EXPECT_TRUE(t.wait_for([&] { return !IsZoomed(t.handle); })) << "waited in vain for IsZoomed to end";
             server_view seen;
             EXPECT_TRUE(t.wait_server([&](const server_view& v) {
               seen = v;
-              return v.map_state == IsViewable && v.client.right - v.client.left == window_width &&
-                     v.client.bottom - v.client.top == window_height;
+              return v.map_state == IsViewable && v.client.right - v.client.left == size.cx &&
+                     v.client.bottom - v.client.top == size.cy;
             })) << "waited in vain for the X window at "
-                << window_width << " x " << window_height << " again; it is " << describe(seen.client);
+                << size.cx << " x " << size.cy << " again; it is " << describe(seen.client);
           }};
 }
 
@@ -231,6 +244,138 @@ std::vector<step> joined(std::vector<std::vector<step>> parts) {
   std::vector<step> all;
   for (auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
+}
+
+const step press_and_key{"a press and a key reach it", [](changes_session& t) { EXPECT_EQ(t.click_takes_keys(), ""); }};
+
+// Another client's window takes the focus and goes, as a dialog that closes.
+const step focused_window_unmapped{"another client's window takes the focus and is unmapped", [](changes_session& t) {
+                                     t.pointer_away();
+                                     t.set_focus(t.foreign_window());
+                                     t.let_it_act();
+                                     XUnmapWindow(t.other, t.foreign);
+                                     XSync(t.other, False);
+                                     t.let_it_act();
+                                   }};
+
+// Its own maximize area: maximizes a window that is not, restores one that is.
+const step maximize_area_toggles{"its own maximize area", [](changes_session& t) {
+                                   if (IsZoomed(t.handle)) {
+                                     maximize_area_restores.act(t);
+                                   } else {
+                                     EXPECT_EQ(t.own_maximize(), "");
+                                   }
+                                 }};
+
+const step caption_drag{"a press on the caption band, the pointer moved in steps, a release", [](changes_session& t) {
+                          const RECT before = t.read_server().client;
+                          const bool moves = t.running_kind().keeps_places;
+                          const int dx = moves ? 120 : 0, dy = moves ? 80 : 0;
+                          t.drag_caption(120, 80);
+                          server_view seen;
+                          EXPECT_TRUE(t.wait_server([&](const server_view& v) {
+                            seen = v;
+                            return v.client.left == before.left + dx && v.client.top == before.top + dy;
+                          })) << "the window at " << describe(before) << " moved by (" << dx << ", " << dy << ") to "
+                              << describe(seen.client);
+                        }};
+
+const step right_strip_drag{"a press on the right border strip, the pointer moved right in steps, a release",
+                            [](changes_session& t) {
+                              const RECT before = t.read_server().client;
+                              const int grows = t.running_kind().keeps_places ? 60 : 0;
+                              t.drag_right_strip(60);
+                              server_view seen;
+                              EXPECT_TRUE(t.wait_server([&](const server_view& v) {
+                                seen = v;
+                                return v.client.left == before.left && v.client.right == before.right + grows &&
+                                       v.client.top == before.top && v.client.bottom == before.bottom;
+                              })) << "the window at "
+                                  << describe(before) << " grew by " << grows << " to " << describe(seen.client);
+                            }};
+
+// ShowWindow calls with no pump between: each starts from the state the one
+// before asked for, so the window ends as Windows ends it: normal, at its size,
+// told WM_QUERYOPEN at most once.
+step calls_in_a_row(const char* what, std::vector<int> commands) {
+  return {what, [=](changes_session& t) {
+            // Without a window manager each call is carried out at once, its
+            // messages checked as a step of its own.
+            const bool at_once = &t.running_kind() == &no_window_manager();
+            for (size_t i = 0; i < commands.size(); ++i) {
+              if (at_once && i > 0) {
+                t.end_step(std::string(what) + ", call " + std::to_string(i));
+                t.begin_step();
+              }
+              ShowWindow(t.handle, commands[i]);
+            }
+            const bool keeps = t.running_kind().keeps_places;
+            server_view seen;
+            EXPECT_TRUE(t.wait_server([&](const server_view& v) {
+              seen = v;
+              return v.map_state == IsViewable && !IsZoomed(t.handle) && !IsIconic(t.handle) &&
+                     (!keeps || (v.client.right - v.client.left == window_width &&
+                                 v.client.bottom - v.client.top == window_height));
+            })) << "waited in vain for the window shown normal at its size; the server shows "
+                << describe(seen) << ", IsZoomed " << IsZoomed(t.handle) << ", IsIconic " << IsIconic(t.handle);
+            // Late answers of the window manager undo nothing.
+            for (int i = 0; i < 4; ++i) t.let_it_act();
+            EXPECT_FALSE(IsZoomed(t.handle)) << "maximized again after the calls";
+            EXPECT_FALSE(IsIconic(t.handle)) << "minimized again after the calls";
+            EXPECT_EQ(t.read_server().map_state, IsViewable) << "unmapped again after the calls";
+            int queries = 0;
+            for (const procedure_message& m : t.messages) queries += m.message == WM_QUERYOPEN;
+            EXPECT_LE(queries, 1) << "WM_QUERYOPEN for one restore: " << describe(t.messages);
+          }};
+}
+
+// A change reported once, when it is whole: one WM_SIZE, carrying the size
+// the server shows at the end (not a window manager's steps on the way).
+step one_size_per_change(step change) {
+  return {change.what, [change](changes_session& t) {
+            change.act(t);
+            EXPECT_EQ(t.settle(), "") << "after: " << change.what;
+            std::vector<const procedure_message*> sizes;
+            for (const procedure_message& m : t.messages)
+              if (m.message == WM_SIZE) sizes.push_back(&m);
+            const RECT c = t.read_server().client;
+            const LPARAM final_size = MAKELPARAM(c.right - c.left, c.bottom - c.top);
+            if (IsIconic(t.handle)) return;
+            EXPECT_EQ(sizes.size(), 1u) << "WM_SIZE of one change: " << describe(t.messages);
+            if (!sizes.empty()) {
+              EXPECT_EQ(sizes.back()->lparam, final_size)
+                  << "WM_SIZE carries the size shown at the end, " << describe(c) << ": " << describe(t.messages);
+            }
+          }};
+}
+
+// A hidden window shown in a state: in it where the window manager carries it
+// out, else shown normal, and never told a state the server did not show.
+step shown_from_hidden(const char* what, int command) {
+  return {what, [=](changes_session& t) {
+            ShowWindow(t.handle, SW_HIDE);
+            ASSERT_TRUE(t.wait_server([](const server_view& v) { return v.map_state != IsViewable; }))
+                << "waited in vain for the server to show the window hidden";
+            EXPECT_EQ(t.settle(), "") << "after SW_HIDE";
+            t.begin_step();
+            const window_manager_kind& kind = t.running_kind();
+            const bool minimize = command == SW_SHOWMINIMIZED;
+            const bool carried_out = minimize ? kind.iconifies : kind.maximizes;
+            ShowWindow(t.handle, command);
+            if (carried_out) {
+              EXPECT_TRUE(t.wait_for([&] { return minimize ? IsIconic(t.handle) != 0 : IsZoomed(t.handle) != 0; }))
+                  << "waited in vain for the window shown " << (minimize ? "minimized" : "maximized");
+              return;
+            }
+            EXPECT_TRUE(t.wait_server([](const server_view& v) { return v.map_state == IsViewable; }))
+                << "waited in vain for the server to show the window";
+            EXPECT_EQ(t.settle(), "") << "after: " << what;
+            const WPARAM refused = minimize ? SIZE_MINIMIZED : SIZE_MAXIMIZED;
+            for (const procedure_message& m : t.messages)
+              EXPECT_FALSE(m.message == WM_SIZE && m.wparam == refused)
+                  << kind.name << " refuses it, yet the window was told so: " << describe(t.messages);
+            EXPECT_FALSE(IsIconic(t.handle) || IsZoomed(t.handle)) << "the window is shown normal";
+          }};
 }
 
 const change_row rows[] = {
@@ -472,23 +617,100 @@ const change_row rows[] = {
     {"activation_by_program", "the program asks for the focus while another client's window has it", anywhere,
      joined({activation_by_program("SetFocus of the window", [](changes_session& t) { SetFocus(t.handle); }),
              activation_by_program("ShowWindow SW_SHOW", [](changes_session& t) { ShowWindow(t.handle, SW_SHOW); })})},
-    {"caption_band_drag", "the caption band dragged by (120, 80)", anywhere,
-     {{"a press on the caption band, the pointer moved in steps, a release", [](changes_session& t) {
-         const RECT before = t.read_server().client;
-         const bool moves = t.running_kind().keeps_places;
-         const int dx = moves ? 120 : 0, dy = moves ? 80 : 0;
-         t.drag_caption(120, 80);
-         server_view seen;
-         EXPECT_TRUE(t.wait_server([&](const server_view& v) {
-           seen = v;
-           return v.client.left == before.left + dx && v.client.top == before.top + dy;
-         })) << "the window at " << describe(before) << " moved by (" << dx << ", " << dy << ") to "
-             << describe(seen.client);
-       }}}},
+    {"caption_band_drag", "the caption band dragged by (120, 80)", anywhere, {caption_drag}},
+    {"caption_drag_strip_drag_minimize_area", "the caption band dragged, the right strip dragged, its minimize area, mapped",
+     anywhere, {caption_drag, right_strip_drag, our_minimize, map_by_other}},
+    {"maximize_area_twice", "its own maximize area twice", anywhere, {maximize_area_toggles, maximize_area_toggles}},
+    {"hidden_shown_maximized", "hidden, then shown maximized by the program", anywhere,
+     {shown_from_hidden("SW_SHOWMAXIMIZED", SW_SHOWMAXIMIZED)}},
+    {"hidden_shown_minimized_then_mapped", "hidden, then shown minimized by the program, then mapped", anywhere,
+     {shown_from_hidden("SW_SHOWMINIMIZED", SW_SHOWMINIMIZED), map_by_other}},
+    // Markings written over the window manager's (or nobody's): the window is
+    // shown and focused, and presses reach it at once.
+    {"wm_state_iconic_written_then_press", "WM_STATE Iconic written on the shown, focused window, then a press", anywhere,
+     {property_written("another client writes WM_STATE Iconic", "WM_STATE", "WM_STATE", {IconicState, None}),
+      press_and_key}},
+    {"net_wm_state_hidden_written_then_press", "_NET_WM_STATE_HIDDEN written on the shown, focused window, then a press",
+     anywhere,
+     {{"another client writes _NET_WM_STATE_HIDDEN",
+       [](changes_session& t) {
+         property_written("", "_NET_WM_STATE", "ATOM", {t.atom("_NET_WM_STATE_HIDDEN")}).act(t);
+       }},
+      press_and_key, maximize_area_toggles, maximize_area_toggles}},
+    {"first_press_after_focused_window_unmapped", "another client's window takes the focus and goes, then the first press",
+     anywhere, {focused_window_unmapped, press_and_key}},
+    {"first_press_after_maximize_and_pointer_root", "maximized, the focus to PointerRoot, then the first press", anywhere,
+     {our_maximize_if_it_can,
+      focus_to("focus to PointerRoot", false, [](changes_session&) -> Window { return PointerRoot; }), press_and_key}},
+    {"maximize_restore_in_a_row", "SW_MAXIMIZE, SW_RESTORE with no pump between", anywhere,
+     {calls_in_a_row("SW_MAXIMIZE, SW_RESTORE", {SW_MAXIMIZE, SW_RESTORE})}},
+    {"minimize_restore_in_a_row", "SW_MINIMIZE, SW_RESTORE with no pump between", anywhere,
+     {calls_in_a_row("SW_MINIMIZE, SW_RESTORE", {SW_MINIMIZE, SW_RESTORE})}},
+    {"maximize_minimize_restore_restore_in_a_row", "SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE, SW_RESTORE with no pump between",
+     anywhere,
+     {calls_in_a_row("SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE, SW_RESTORE", {SW_MAXIMIZE, SW_MINIMIZE, SW_RESTORE, SW_RESTORE})}},
+    {"maximize_restore_in_a_row_while_maximized", "maximized, then SW_RESTORE, SW_MAXIMIZE, SW_RESTORE with no pump between",
+     anywhere,
+     {our_maximize_if_it_can,
+      calls_in_a_row("SW_RESTORE, SW_MAXIMIZE, SW_RESTORE", {SW_RESTORE, SW_MAXIMIZE, SW_RESTORE})}},
     {"reparented_and_back", "reparented into another client's window and back", unmanaged_display,
      {{"into another client's window", [](changes_session& t) { t.reparent_into_foreign(); }},
       {"back to the root", [](changes_session& t) { t.reparent_to_root(150, 160); }}}},
 };
+
+// A window manager of the row's own starts, or ends.
+step own_window_manager_starts(const window_manager_kind& kind) {
+  return {kind.name, [&kind](changes_session& t) { ASSERT_EQ(t.start_window_manager(kind), ""); }};
+}
+const step own_window_manager_ends{"the window manager ends (SIGTERM)",
+                                   [](changes_session& t) { EXPECT_EQ(t.stop_window_manager(SIGTERM), ""); }};
+
+// Each window manager ends, or another takes its place, while the window is
+// shown, maximized or minimized; the window's own areas then act on what the
+// server shows, and presses reach it. What a window manager left on the
+// window is no longer its word.
+std::vector<change_row> window_manager_change_rows() {
+  std::vector<change_row> out;
+  for (const window_manager_kind& kind : known_window_managers()) {
+    if (std::string(kind.name).rfind("scripted-", 0) == 0) continue;  // variants of "scripted", below
+    const window_manager_kind& next = *window_manager_named(std::string(kind.name) == "twm" ? "openbox" : "twm");
+    const std::string id = kind.name, name = kind.name;
+    out.push_back({id + "_ends_then_own_areas", name + " ends, then its own areas and a press", unmanaged_display,
+                   {own_window_manager_starts(kind), click_to_activate, our_maximize_if_it_can, own_window_manager_ends,
+                    maximize_area_toggles, maximize_area_toggles, our_minimize, map_by_other, press_and_key},
+                   &kind});
+    out.push_back({id + "_replaced_while_maximized", name + " replaced by " + next.name + " while maximized", unmanaged_display,
+                   {own_window_manager_starts(kind), click_to_activate, our_maximize_if_it_can, own_window_manager_ends,
+                    own_window_manager_starts(next), maximize_area_toggles, maximize_area_toggles, press_and_key},
+                   &kind});
+    out.push_back({id + "_replaced_while_minimized", name + " replaced by " + next.name + " while minimized",
+                   unmanaged_display | iconifies,
+                   {own_window_manager_starts(kind), click_to_activate, our_minimize, own_window_manager_ends,
+                    own_window_manager_starts(next), map_by_other, press_and_key, maximize_area_toggles, maximize_area_toggles},
+                   &kind});
+  }
+  // The window manager's ways of answering, each from the scripted one: one
+  // report per change, its final size; requests refused leave no trace.
+  for (const char* name : {"scripted", "scripted-axis", "scripted-silent"}) {
+    const window_manager_kind& kind = *window_manager_named(name);
+    std::string id = name;
+    std::replace(id.begin(), id.end(), '-', '_');
+    out.push_back({id + "_one_report_per_change", std::string(name) + ": one report per change",
+                   unmanaged_display,
+                   {own_window_manager_starts(kind), click_to_activate,
+                    one_size_per_change({"its own maximize area", [](changes_session& t) { EXPECT_EQ(t.own_maximize(), ""); }}),
+                    one_size_per_change(maximize_area_restores), our_minimize,
+                    one_size_per_change(restore_by_program), press_and_key},
+                   &kind});
+  }
+  const window_manager_kind& refusing = *window_manager_named("scripted-refuse");
+  out.push_back({"scripted_refuse_hidden_shown_maximized_and_minimized",
+                 "scripted-refuse: a hidden window shown maximized, then minimized", unmanaged_display,
+                 {own_window_manager_starts(refusing), shown_from_hidden("SW_SHOWMAXIMIZED", SW_SHOWMAXIMIZED),
+                  shown_from_hidden("SW_SHOWMINIMIZED", SW_SHOWMINIMIZED), press_and_key},
+                 &refusing});
+  return out;
+}
 
 void run_row(const change_row& row) {
   SCOPED_TRACE(row.name);
@@ -522,8 +744,10 @@ TEST_P(changed_by_others, the_layer_keeps_showing_what_the_server_shows) {
   const bool managed = window_manager_on_display(reachable);
   if (!reachable) GTEST_SKIP() << "no X server (DISPLAY)";
   if (managed && (row.needs & unmanaged_display)) GTEST_SKIP() << "starts a window manager of its own";
-  const window_manager_kind& kind =
-      managed || (row.needs & (under_a_window_manager | unmanaged_display)) ? configured_window_manager() : no_window_manager();
+  const window_manager_kind& kind = row.own_kind ? *row.own_kind
+                                    : managed || (row.needs & (under_a_window_manager | unmanaged_display))
+                                        ? configured_window_manager()
+                                        : no_window_manager();
   const std::string lacks = lacking(row.needs, kind);
   if (!lacks.empty()) GTEST_SKIP() << kind.name << " lacks " << lacks;
   const child_outcome outcome = run_in_child([&](int) { run_row(row); }, 180);
@@ -537,7 +761,9 @@ TEST_P(changed_by_others, the_layer_keeps_showing_what_the_server_shows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(rows, changed_by_others, testing::ValuesIn(rows),
-                         [](const testing::TestParamInfo<change_row>& info) { return std::string(info.param.id); });
+                         [](const testing::TestParamInfo<change_row>& info) { return info.param.id; });
+INSTANTIATE_TEST_SUITE_P(window_managers, changed_by_others, testing::ValuesIn(window_manager_change_rows()),
+                         [](const testing::TestParamInfo<change_row>& info) { return info.param.id; });
 
 // The checker of the steps' messages, on sequences a faulty layer would send.
 TEST(step_message_checks, find_the_states_and_orders_neither_the_server_nor_windows_shows) {

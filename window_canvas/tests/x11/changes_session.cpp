@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/core/message_test_hooks.h"
@@ -185,63 +187,62 @@ std::string message_faults(const std::vector<procedure_message>& messages, const
 // ---- processes ----------------------------------------------------------------
 
 const window_manager_kind& no_window_manager() {
-  static const window_manager_kind none{"no window manager", false, false, true, true, true, false, {}};
+  static const window_manager_kind none{"no window manager", false, false, true, true, false, true, false, {}};
   return none;
 }
 
-const window_manager_kind& configured_window_manager() {
-  static const window_manager_kind kinds[] = {
-      {"openbox", true, true, true, true, true, true, {"openbox", "--restart"}},
-      {"twm", false, false, true, true, true, false, {}},
-      {"evilwm", true, false, true, true, false, false, {}},
-      {"i3", true, false, false, false, false, false, {"i3-msg", "restart"}},
+// Built at first use: tests reach it from their parameters' initialisation too.
+const std::vector<window_manager_kind>& known_window_managers() {
+  static const std::vector<window_manager_kind> kinds = {
+      {"openbox", true, true, true, true, true, true, true, {"openbox", "--restart"}},
+      {"twm", false, false, true, true, false, true, false, {}},
+      {"evilwm", true, false, true, true, true, false, false, {}},
+      {"i3", true, false, false, false, false, false, false, {"i3-msg", "restart"}},
+      // fvwm maximizes on _NET_WM_STATE requests without marking it, and
+      // keeps _NET_ACTIVE_WINDOW when the focus goes to PointerRoot or None;
+      // FvwmCommand reaches it through the FvwmCommandS module it starts.
+      {"fvwm", true, false, true, true, false, true, true, {"FvwmCommand", "Restart"}},
+      // fluxbox maximizes one axis after the other; _NET_ACTIVE_WINDOW as fvwm's.
+      {"fluxbox", true, false, true, true, true, true, true, {"fluxbox-remote", "Restart"}},
+      // The tests' own, scripted (scripts/window-manager.sh): slow, in frames two
+      // deep; one axis at a time; maximizing without marking it; refusing
+      // maximize and iconify.
+      {"scripted", true, true, true, true, true, true, true, {}},
+      {"scripted-axis", true, true, true, true, true, true, true, {}},
+      {"scripted-silent", true, true, true, true, false, true, true, {}},
+      {"scripted-refuse", true, true, true, false, false, false, true, {}},
   };
-  const char* named = std::getenv("QUON_X11_WM");
-  for (const window_manager_kind& kind : kinds)
-    if (named && std::string(named) == kind.name) return kind;
-  return kinds[0];
+  return kinds;
 }
 
-namespace {
-
-void write_file(const std::string& path, const char* text) {
-  if (FILE* file = std::fopen(path.c_str(), "w")) {
-    std::fputs(text, file);
-    std::fclose(file);
-  }
+const window_manager_kind* window_manager_named(const std::string& name) {
+  for (const window_manager_kind& kind : known_window_managers())
+    if (name == kind.name) return &kind;
+  return nullptr;
 }
 
-}  // namespace
+const window_manager_kind& configured_window_manager() {
+  if (const char* named = std::getenv("QUON_X11_WM"))
+    if (const window_manager_kind* kind = window_manager_named(named)) return *kind;
+  return known_window_managers().front();
+}
 
-bool window_manager_process::start() {
-  // Configurations that open no prompt of their own: openbox's for /dev/null
-  // asks about the error mid-screen, i3's first start offers to write one,
-  // twm waits for the user to place a window that its program did not place.
+bool window_manager_process::start(const window_manager_kind& kind) {
+  kind_ = &kind;
+  // scripts/window-manager.sh writes the configuration that opens no prompt
+  // into the directory and becomes the window manager.
   char dir[] = "/tmp/quon-window-manager.XXXXXX";
   if (!mkdtemp(dir)) return false;
   config_dir_ = dir;
-  const std::string openbox_config = config_dir_ + "/rc.xml", i3_config = config_dir_ + "/i3.config",
-                    twm_config = config_dir_ + "/twmrc";
-  write_file(openbox_config, "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\"/>\n");
-  write_file(i3_config, "# i3 config file (v4)\nfont pango:monospace 8\nfocus_follows_mouse no\n");
-  // twm's default fonts are missing on Xvfb (it ends at once): the server's own "fixed".
-  write_file(twm_config,
-             "RandomPlacement\nUsePPosition \"on\"\nTitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\n"
-             "IconFont \"fixed\"\nIconManagerFont \"fixed\"\n");
-  const std::string name = configured_window_manager().name;
-  std::vector<const char*> argv;
-  if (name == "twm") argv = {"twm", "-f", twm_config.c_str()};
-  else if (name == "evilwm") argv = {"evilwm", "-fn", "cursor"};  // Xvfb has no font of its default
-  else if (name == "i3") argv = {"i3", "-c", i3_config.c_str()};
-  else argv = {"openbox", "--sm-disable", "--config-file", openbox_config.c_str()};
-  argv.push_back(nullptr);
+  const std::vector<const char*> argv{QUON_WINDOW_MANAGER_SCRIPT, kind.name, config_dir_.c_str(), nullptr};
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the test
+    setenv("QUON_SCRIPTED_WM", QUON_SCRIPTED_WM_PATH, 0);
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 1);
     dup2(null, 2);
-    execvp(argv[0], const_cast<char* const*>(argv.data()));
+    execv(argv[0], const_cast<char* const*>(argv.data()));
     _exit(127);
   }
   return pid_ > 0;
@@ -256,8 +257,8 @@ void window_manager_process::stop(int signal) {
     pid_ = -1;
   }
   if (!config_dir_.empty()) {
-    for (const char* file : {"/rc.xml", "/i3.config", "/twmrc"}) unlink((config_dir_ + file).c_str());
-    rmdir(config_dir_.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(config_dir_, ignored);
     config_dir_.clear();
   }
 }
@@ -576,7 +577,8 @@ server_view changes_session::read_server() {
 }
 
 const window_manager_kind& changes_session::running_kind() {
-  return x11_window_manager_running(other) ? configured_window_manager() : no_window_manager();
+  if (!x11_window_manager_running(other)) return no_window_manager();
+  return manager.running() ? manager.kind() : configured_window_manager();
 }
 
 layer_state changes_session::read_layer() {
@@ -595,7 +597,7 @@ std::string changes_session::mismatches() {
   differ(GetFocus() == handle, v.focus == xid, "focus / X input focus");
   differ(GetForegroundWindow() == handle, v.focus == xid, "foreground window / X input focus");
   differ(window->focused != 0, v.focus == xid, "record focused / X input focus");
-  const window_manager_kind& kind = v.managed ? configured_window_manager() : no_window_manager();
+  const window_manager_kind& kind = !v.managed ? no_window_manager() : manager.running() ? manager.kind() : configured_window_manager();
   // A window manager never names a window it does not show active: a name of
   // an unmapped one is another client's, stale. One without EWMH names none;
   // evilwm's and i3's stay on the window they focused last, whoever moved the
@@ -614,10 +616,10 @@ std::string changes_session::mismatches() {
     if (IsWindowVisible(handle) && !viewable) differ(iconic, v.wm_state == IconicState, "IsIconic / WM_STATE Iconic");
     if (!kind.maximizes) {
       if (zoomed) out += std::string("IsZoomed, though ") + kind.name + " maximizes nothing; ";
-    } else if (kind.ewmh) {
+    } else if (kind.marks_maximized) {
       if (viewable && !iconic) differ(IsZoomed(handle) != 0, v.maximized, "IsZoomed / _NET_WM_STATE maximized");
     } else if (zoomed && !same(v.frame, screen)) {
-      // Without _NET_WM_STATE maximized means the frame covering the work area
+      // Unmarked, maximized means the frame covering the work area
       // (the whole screen of Xvfb's single monitor, nothing reserved).
       out += "IsZoomed, but the frame " + describe(v.frame) + " is not the work area " + describe(screen) + "; ";
     }
@@ -715,15 +717,24 @@ void changes_session::pointer_away() { xtest_motion(other, screen.right - 4, scr
 std::string changes_session::click_takes_keys() {
   POINT point{};
   if (!client_point(point)) return "no part of the client area is on the screen and uncovered";
-  click_at(point);
+  // The press held: the program asks for the button while it is down, as the
+  // game's frame does, and a press that activates the window acts too.
+  xtest_motion(other, point.x, point.y);
+  let_it_act();
+  xtest_button(other, 1, true);
   server_view seen;
-  if (!wait_for([&] {
-        seen = read_server();
-        return GetActiveWindow() == handle && seen.focus == xid && window->focused;
-      }))
-    return "the click did not activate the window (active " + std::to_string(GetActiveWindow() == handle) +
-           ", record focused " + std::to_string(window->focused) + "; window " + std::to_string(xid) + ": " +
-           describe(seen) + ")";
+  bool down = false;
+  const bool activated = wait_for([&] {
+    seen = read_server();
+    down = down || MouseDown("LEFT");
+    return GetActiveWindow() == handle && seen.focus == xid && window->focused && down;
+  });
+  xtest_button(other, 1, false);
+  if (!activated)
+    return "the press did not activate the window or did not reach it (active " +
+           std::to_string(GetActiveWindow() == handle) + ", record focused " + std::to_string(window->focused) +
+           ", MouseDown seen " + std::to_string(down) + "; window " + std::to_string(xid) + ": " + describe(seen) + ")";
+  if (!wait_for([&] { return !MouseDown("LEFT"); })) return "the release did not reach the window";
   const RECT c = read_server().client;
   if (window->pointer_x != point.x - c.left || window->pointer_y != point.y - c.top)
     return "the click at client (" + std::to_string(point.x - c.left) + ", " + std::to_string(point.y - c.top) +
@@ -901,6 +912,7 @@ std::string changes_session::own_minimize() {
 
 std::string changes_session::own_maximize() {
   const window_manager_kind& kind = running_kind();
+  const RECT before = read_server().client;
   click_from_right(maximize_area_from_right);
   if (!kind.maximizes) {
     let_it_act();
@@ -908,14 +920,25 @@ std::string changes_session::own_maximize() {
   }
   const bool zoomed = wait_for([&] { return IsZoomed(handle) != 0; }, wait_seconds);
   const bool large = wait_server(
-      [&](const server_view& v) { return v.client.right - v.client.left > window_width && v.map_state == IsViewable; },
+      [&](const server_view& v) {
+        return v.client.right - v.client.left > window_width && v.map_state == IsViewable;
+      },
       wait_seconds);
+  if (zoomed) size_before_maximize = SIZE{before.right - before.left, before.bottom - before.top};
   return waited(zoomed, "IsZoomed") + waited(large, "the server to show the window larger");
 }
 
 void changes_session::drag_caption(int dx, int dy) {
   const RECT c = read_server().client;
-  const POINT from{c.left + (window_width - caption_right_margin) / 2, c.top + 30};
+  drag_from({c.left + (window_width - caption_right_margin) / 2, c.top + 30}, dx, dy);
+}
+
+void changes_session::drag_right_strip(int dx) {
+  const RECT c = read_server().client;
+  drag_from({c.right - border / 2, (c.top + c.bottom) / 2}, dx, 0);
+}
+
+void changes_session::drag_from(POINT from, int dx, int dy) {
   xtest_motion(other, from.x, from.y);
   let_it_act();
   xtest_button(other, 1, true);
@@ -931,12 +954,12 @@ void changes_session::drag_caption(int dx, int dy) {
   let_it_act();
 }
 
-std::string changes_session::start_window_manager() {
-  const std::string name = configured_window_manager().name;
-  if (!manager.start()) return name + " did not start";
+std::string changes_session::start_window_manager(const window_manager_kind& kind) {
+  const std::string name = kind.name;
+  if (!manager.start(kind)) return name + " did not start";
   // Up once it redirects the root and, where it has EWMH, names its check
   // window (late in its start: requests before then wait in its queue).
-  const bool ewmh = configured_window_manager().ewmh;
+  const bool ewmh = kind.ewmh;
   if (!wait_for([&] { return (x11_window_manager_running(other) && (!ewmh || read_server().wm_check)) || !manager.running(); },
                 10) ||
       !manager.running())
@@ -975,8 +998,8 @@ std::string changes_session::stop_window_manager(int signal) {
 std::string changes_session::restart_window_manager() {
   const server_view before = read_server();
   if (!before.managed) return "no window manager runs to restart";
-  const std::vector<const char*>& command = configured_window_manager().restart;
-  if (command.empty()) return std::string(configured_window_manager().name) + " has no restart";
+  const std::vector<const char*>& command = running_kind().restart;
+  if (command.empty()) return std::string(running_kind().name) + " has no restart";
   {
     x11_error_trap trap(other);
     XSelectInput(other, before.wm_check, StructureNotifyMask);

@@ -84,14 +84,20 @@ struct window_manager_kind {
   bool names_focus;   // _NET_ACTIVE_WINDOW follows the X focus, whoever sets it
   bool keeps_places;  // a window keeps the size and place a client asks for (no tiles)
   bool maximizes;     // maximized through _NET_WM_STATE, or by the layer's configure
+  bool marks_maximized;  // writes _NET_WM_STATE on a window it maximizes
   bool iconifies;     // WM_CHANGE_STATE Iconic
   bool activates;     // _NET_ACTIVE_WINDOW
   std::vector<const char*> restart;  // the command that restarts it in place; empty when none
 };
 const window_manager_kind& no_window_manager();
-// The kind QUON_X11_WM names (openbox | twm | evilwm | i3), openbox when it
-// names none: the test stage's window manager, and the one a test starts itself.
+// The kind QUON_X11_WM names (openbox | twm | evilwm | i3 | fvwm | fluxbox),
+// openbox when it names none: the test stage's window manager, and the one a
+// test starts itself (scripts/window-manager.sh, as the stage starts it).
 const window_manager_kind& configured_window_manager();
+// The kind of that name, null for none.
+const window_manager_kind* window_manager_named(const std::string& name);
+// Every kind the tests know, in the order QUON_X11_WM lists them.
+const std::vector<window_manager_kind>& known_window_managers();
 
 // A window manager of our own, of the configured kind.
 class window_manager_process {
@@ -101,12 +107,15 @@ public:
   window_manager_process& operator=(const window_manager_process&) = delete;
   ~window_manager_process() { stop(SIGKILL); }
 
-  bool start();
+  bool start(const window_manager_kind& kind = configured_window_manager());
   bool running() const;
   void stop(int signal);
+  // The kind it started last.
+  const window_manager_kind& kind() const { return *kind_; }
 
 private:
   pid_t pid_ = -1;
+  const window_manager_kind* kind_ = &configured_window_manager();
   std::string config_dir_;
 };
 
@@ -161,8 +170,9 @@ public:
   void click_from_right(int from_right);
   void pointer_over();
   void pointer_away();
-  // A click activates the window, sets the X focus to it and counts; keys reach
-  // it. Empty when all of that holds, else what did not.
+  // A press activates the window, sets the X focus to it and reaches the
+  // program (MouseDown while it is held); keys reach it. Empty when all of
+  // that holds, else what did not.
   std::string click_takes_keys();
 
   // Another client's window, mapped, at the bottom right of the screen.
@@ -192,14 +202,20 @@ public:
   // that nothing changed where it refuses.
   std::string own_minimize();
   std::string own_maximize();
-  // A press on the caption band, the pointer moved by (dx, dy) in steps, a release.
+  // A press at a point of the screen, the pointer moved by (dx, dy) in steps, a release.
+  void drag_from(POINT from, int dx, int dy);
+  // From the middle of the caption band, and of the right border strip.
   void drag_caption(int dx, int dy);
-  std::string start_window_manager();
+  void drag_right_strip(int dx);
+  std::string start_window_manager(const window_manager_kind& kind = configured_window_manager());
   std::string stop_window_manager(int signal);
   // The window manager that runs ends and starts again in place (`openbox
   // --restart`, `i3-msg restart`), managing the window as it did.
   std::string restart_window_manager();
 
+  // The client area's size before the last maximize through the own area:
+  // where a restore brings it back.
+  std::optional<SIZE> size_before_maximize;
   double wait_seconds = 5.0;
   Display* display = nullptr;  // the back-end's
   Display* other = nullptr;
