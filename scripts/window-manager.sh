@@ -42,13 +42,15 @@ case $name in
     printf '%s\n' '# i3 config file (v4)' 'font pango:monospace 8' 'focus_follows_mouse no' > "$config"
     command=(i3 -c "$config") ;;
   fvwm)
-    # Moves and resizes drawn by the window itself: a rubber band holds the
-    # server grabbed until the release, which the client that presses the
-    # button cannot then send. One page, no edge that scrolls it when the
-    # pointer gets there; FvwmCommandS takes FvwmCommand's commands (Restart).
-    # Its state goes to FVWM_USERDIR.
+    # No menu on a click on the root (its built-in one holds the pointer and
+    # keyboard until dismissed). Moves and resizes drawn by the window itself:
+    # a rubber band holds the server grabbed until the release, which the
+    # client that presses the button cannot then send. One page, no edge that
+    # scrolls it when the pointer gets there; FvwmCommandS takes FvwmCommand's
+    # commands (Restart). Its state goes to FVWM_USERDIR.
     config=$dir/fvwm.config
-    printf '%s\n' 'Style * ClickToFocus, TileCascadePlacement, ResizeOpaque' 'OpaqueMoveSize unlimited' \
+    printf '%s\n' 'Mouse 1 R A -' 'Mouse 2 R A -' 'Mouse 3 R A -' \
+      'Style * ClickToFocus, TileCascadePlacement, ResizeOpaque' 'OpaqueMoveSize unlimited' \
       'DesktopSize 1x1' 'EdgeThickness 0' 'AddToFunc StartFunction I Module FvwmCommandS' > "$config"
     export FVWM_USERDIR=$dir
     command=(fvwm -f "$config") ;;

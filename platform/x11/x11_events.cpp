@@ -229,12 +229,20 @@ void x11_backend::reconcile(x11_window& w) {
           take_step(w, view);  // the step refused or long shown: the target from where the window is
           return;
         }
-        if (w.change->marked_by_layer && facts.net_maximized && !maximize_reached(*w.change, facts.client)) {
-          // The layer's own marking, never carried out: refused, and no
-          // longer anyone's word.
-          x11_error_ignorer ignore(display_);
-          XDeleteProperty(display_, w.xid, atoms_.net_wm_state);
-          w.facts.net_maximized = false;
+        if (w.change->marked_by_layer && !maximize_reached(*w.change, facts.client)) {
+          // The layer's own marking, not carried out when the window was
+          // shown: no longer anyone's word. Some window managers read it only
+          // as a request on a shown window: asked so once more.
+          w.change->marked_by_layer = false;
+          if (facts.net_maximized) {
+            x11_error_ignorer ignore(display_);
+            XDeleteProperty(display_, w.xid, atoms_.net_wm_state);
+            w.facts.net_maximized = false;
+          }
+          if (managed && w.change->asked && viewable) {
+            take_step(w, view);
+            return;
+          }
         }
         // A window manager between states for longer than its rest: the map
         // state decides.

@@ -1,11 +1,12 @@
 # The x11-labelled tests once more under each window manager: openbox (EWMH),
 # twm (ICCCM only), evilwm (EWMH without _NET_WM_MOVERESIZE), i3 (tiling), fvwm
-# (a frame two windows deep, maximizing without marking it) and fluxbox
-# (maximizing one axis after the other).
+# (a frame two windows deep, maximizing without marking it), fluxbox
+# (maximizing one axis after the other) and the tests' scripted one (slow,
+# two frames deep).
 # Mapping, focus, maximizing, closing and moving then go through it. Each runs
 # on a private Xvfb of its own, all at once; QUON_X11_WM names it to the tests.
 quon_wm_dir=$(mktemp -d /tmp/quon-x11-wm.XXXXXX)
-quon_wm_names=(openbox twm evilwm i3 fvwm fluxbox)
+quon_wm_names=(openbox twm evilwm i3 fvwm fluxbox scripted)
 quon_wm_runs=()
 for quon_wm in "${quon_wm_names[@]}"; do
   (

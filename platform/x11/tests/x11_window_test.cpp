@@ -182,8 +182,10 @@ bool window_manager_refuses(const char* request) {
   const std::string what = request;
   // twm moves the focus itself when the focused window goes, after any the
   // program gave.
+  // The scripted one hands the focus to nobody (PointerRoot) when the
+  // focused window goes.
   return name == "i3" || (name == "evilwm" && (what == "iconify" || what == "activation")) ||
-         (name == "twm" && what == "activation");
+         ((name == "twm" || name.rfind("scripted", 0) == 0) && what == "activation");
 }
 
 TEST_F(x11_backend_test, show_hide_move_and_destroy_reach_the_x_window) {
@@ -219,7 +221,10 @@ TEST_F(x11_backend_test, show_hide_move_and_destroy_reach_the_x_window) {
     unsigned width = 0, height = 0, border = 0, depth = 0;
     XGetGeometry(display, xid, &root, &x, &y, &width, &height, &border, &depth);
     XTranslateCoordinates(display, xid, root, 0, 0, &x, &y, &child);
-    return width == 420 && height == 260 && (x11_window_manager_running(display) || (x == 70 && y == 80));
+    RECT shown{};
+    GetWindowRect(window, &shown);
+    return width == 420 && height == 260 && (x11_window_manager_running(display) || (x == 70 && y == 80)) &&
+           shown.right - shown.left == 420 && shown.bottom - shown.top == 260;
   }));
   RECT rect{};
   ASSERT_TRUE(GetWindowRect(window, &rect));

@@ -6,6 +6,8 @@
 #include "window_canvas/tests/x11/changes_session.h"
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -311,18 +313,23 @@ step calls_in_a_row(const char* what, std::vector<int> commands) {
             }
             const bool keeps = t.running_kind().keeps_places;
             server_view seen;
-            EXPECT_TRUE(t.wait_server([&](const server_view& v) {
-              seen = v;
-              return v.map_state == IsViewable && !IsZoomed(t.handle) && !IsIconic(t.handle) &&
-                     (!keeps || (v.client.right - v.client.left == window_width &&
-                                 v.client.bottom - v.client.top == window_height));
-            })) << "waited in vain for the window shown normal at its size; the server shows "
-                << describe(seen) << ", IsZoomed " << IsZoomed(t.handle) << ", IsIconic " << IsIconic(t.handle);
-            // Late answers of the window manager undo nothing.
-            for (int i = 0; i < 4; ++i) t.let_it_act();
-            EXPECT_FALSE(IsZoomed(t.handle)) << "maximized again after the calls";
-            EXPECT_FALSE(IsIconic(t.handle)) << "minimized again after the calls";
-            EXPECT_EQ(t.read_server().map_state, IsViewable) << "unmapped again after the calls";
+            // The end state, held for longer than a slow window manager takes
+            // between its answers (and before it starts on them).
+            using held_clock = std::chrono::steady_clock;
+            std::optional<held_clock::time_point> since;
+            EXPECT_TRUE(t.wait_for(
+                [&] {
+                  seen = t.read_server();
+                  const bool normal = seen.map_state == IsViewable && !IsZoomed(t.handle) && !IsIconic(t.handle) &&
+                                      (!keeps || (seen.client.right - seen.client.left == window_width &&
+                                                  seen.client.bottom - seen.client.top == window_height));
+                  if (!normal) since.reset();
+                  else if (!since) since = held_clock::now();
+                  return since && held_clock::now() - *since > std::chrono::milliseconds(2000);
+                },
+                12))
+                << "waited in vain for the window shown normal at its size; the server shows " << describe(seen)
+                << ", IsZoomed " << IsZoomed(t.handle) << ", IsIconic " << IsIconic(t.handle);
             int queries = 0;
             for (const procedure_message& m : t.messages) queries += m.message == WM_QUERYOPEN;
             EXPECT_LE(queries, 1) << "WM_QUERYOPEN for one restore: " << describe(t.messages);

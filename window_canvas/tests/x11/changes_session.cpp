@@ -207,7 +207,7 @@ const std::vector<window_manager_kind>& known_window_managers() {
       // The tests' own, scripted (scripts/window-manager.sh): slow, in frames two
       // deep; one axis at a time; maximizing without marking it; refusing
       // maximize and iconify.
-      {"scripted", true, true, true, true, true, true, true, {}},
+      {"scripted", true, true, true, true, true, true, true, {}, 1.0},
       {"scripted-axis", true, true, true, true, true, true, true, {}},
       {"scripted-silent", true, true, true, true, false, true, true, {}},
       {"scripted-refuse", true, true, true, false, false, false, true, {}},
@@ -650,6 +650,7 @@ std::string changes_session::settle(double seconds) {
   auto matching_since = clock_type::now();
   bool matching = false;
   std::string last;
+  const std::chrono::duration<double> still(running_kind().answers_within);
   while (clock_type::now() < end) {
     pump();
     last = mismatches();
@@ -658,7 +659,7 @@ std::string changes_session::settle(double seconds) {
     } else if (!matching) {
       matching = true;
       matching_since = clock_type::now();
-    } else if (clock_type::now() - matching_since > std::chrono::milliseconds(250)) {
+    } else if (clock_type::now() - matching_since > still) {
       return "";
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

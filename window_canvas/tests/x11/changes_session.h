@@ -88,6 +88,9 @@ struct window_manager_kind {
   bool iconifies;     // WM_CHANGE_STATE Iconic
   bool activates;     // _NET_ACTIVE_WINDOW
   std::vector<const char*> restart;  // the command that restarts it in place; empty when none
+  // How long it may leave a request unanswered before it starts on it: the
+  // layer's view and the server's must agree for longer to count as settled.
+  double answers_within = 0.25;
 };
 const window_manager_kind& no_window_manager();
 // The kind QUON_X11_WM names (openbox | twm | evilwm | i3 | fvwm | fluxbox),

@@ -15,6 +15,7 @@
 
 #include "window_canvas/canvas.h"
 // Xlib after gtest and the Win32 declarations: its macros clash with both.
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 #include "platform/x11/error_trap.h"
@@ -142,6 +143,40 @@ const action actions[] = {
        t.let_it_act();
        return std::string(hidden ? "SW_SHOW (it was hidden)" : command.name);
      }},
+    {"ShowWindow calls in a row", always, [](changes_session& t, random_engine& random, sequence_state&) {
+       static const struct {
+         int command;
+         const char* name;
+       } commands[] = {{SW_RESTORE, "SW_RESTORE"}, {SW_MINIMIZE, "SW_MINIMIZE"}, {SW_MAXIMIZE, "SW_MAXIMIZE"}};
+       if (!IsWindowVisible(t.handle)) return std::string("none: it is hidden");
+       // No pump between: each starts from the state the one before asked for.
+       std::string names;
+       const int count = std::uniform_int_distribution<int>(2, 4)(random);
+       for (int i = 0; i < count; ++i) {
+         const auto& command = pick(random, commands);
+         ShowWindow(t.handle, command.command);
+         names += std::string(names.empty() ? "" : ", ") + command.name;
+       }
+       t.let_it_act();
+       return names;
+     }},
+    {"another client writes a marking on it", always, [](changes_session& t, random_engine& random, sequence_state&) {
+       const bool hidden = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+       x11_error_trap trap(t.other);
+       if (hidden) {
+         const Atom value = t.atom("_NET_WM_STATE_HIDDEN");
+         XChangeProperty(t.other, t.xid, t.atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*>(&value), 1);
+       } else {
+         const unsigned long value[] = {IconicState, None};
+         XChangeProperty(t.other, t.xid, t.atom("WM_STATE"), t.atom("WM_STATE"), 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*>(value), 2);
+       }
+       XSync(t.other, False);
+       trap.ok();
+       t.let_it_act();
+       return std::string(hidden ? "_NET_WM_STATE_HIDDEN" : "WM_STATE Iconic");
+     }},
     {"a click", always, [](changes_session& t, random_engine&, sequence_state&) {
        POINT point{};
        if (!t.client_point(point)) return std::string("nowhere: no part of the window to click");
@@ -156,10 +191,12 @@ const action actions[] = {
        return "by (" + std::to_string(distance.x) + ", " + std::to_string(distance.y) + ")";
      }},
     {"the window manager restarts in place", restarts_in_place, just<&changes_session::restart_window_manager>},
-    {"a window manager starts", no_window_manager, [](changes_session& t, random_engine&, sequence_state& s) {
-       const std::string failed = t.start_window_manager();
+    {"a window manager starts", no_window_manager, [](changes_session& t, random_engine& random, sequence_state& s) {
+       // Any the tests know, the scripted one's behaviours among them.
+       const std::vector<window_manager_kind>& kinds = known_window_managers();
+       s.kind = &kinds[std::uniform_int_distribution<size_t>(0, kinds.size() - 1)(random)];
+       const std::string failed = t.start_window_manager(*s.kind);
        s.own_manager = true;
-       s.kind = &configured_window_manager();
        return std::string(s.kind->name) + (failed.empty() ? "" : ": " + failed);
      }},
     {"the window manager ends", own_window_manager, [](changes_session& t, random_engine& random, sequence_state& s) {
@@ -223,7 +260,7 @@ void run_sequence(unsigned seed, int report_fd) {
     t.resize_by_other(window_width, window_height);
     EXPECT_EQ(t.settle(), "") << "after the window is moved into sight";
   }
-  report_line(report_fd, "then: a click, and R typed");
+  report_line(report_fd, "then: a press held and released, and R typed");
   EXPECT_EQ(t.click_takes_keys(), "") << "after the sequence";
   EXPECT_EQ(t.settle(), "") << "after the click";
   t.finish();

@@ -158,6 +158,9 @@ struct managed_client {
   Window inner = None;  // the inner frame with --frames 2
   geometry now;         // the client's outer corner on the root and its size
   geometry saved;       // what a restore goes back to
+  // Where the maximize or restore last asked takes it, while its effects are
+  // delayed: a maximize asked meanwhile saves that, not the size on the way.
+  std::optional<geometry> heading;
   int border = 0, original_border = 0;
   bool maximized = false, iconic = false;  // as last asked; the effects may follow later
   int own_unmaps = 0;                      // UnmapNotify events the manager caused
@@ -207,6 +210,8 @@ class window_manager {
   Window client_containing(Window win);
 
   void request_maximize(managed_client& c, bool maximize);
+  // A delayed maximize or restore carried out: nothing heads elsewhere now.
+  void settled(managed_client& c, const geometry& target);
   void request_iconify(managed_client& c);
   void request_show(managed_client& c);
   void activate(managed_client& c);
@@ -630,6 +635,12 @@ Window window_manager::client_containing(Window win) {
   return None;
 }
 
+void window_manager::settled(managed_client& c, const geometry& target) {
+  if (!c.heading) return;
+  const geometry& h = *c.heading;
+  if (h.x == target.x && h.y == target.y && h.w == target.w && h.h == target.h) c.heading.reset();
+}
+
 void window_manager::request_maximize(managed_client& c, bool maximize) {
   if (c.maximized == maximize) {
     log_line("0x%lx already %s", c.win, maximize ? "maximized" : "restored");
@@ -638,11 +649,12 @@ void window_manager::request_maximize(managed_client& c, bool maximize) {
   c.maximized = maximize;
   geometry target;
   if (maximize) {
-    c.saved = c.now;
+    c.saved = c.heading.value_or(c.now);
     target = {left(), top(), screen_w_ - extra_w() - 2 * c.border, screen_h_ - extra_h() - 2 * c.border};
   } else {
     target = c.saved;
   }
+  c.heading = target;
   auto vertical = [this, target](managed_client& c) {
     c.now.y = target.y;
     c.now.h = target.h;
@@ -652,11 +664,13 @@ void window_manager::request_maximize(managed_client& c, bool maximize) {
     c.now.x = target.x;
     c.now.w = target.w;
     place(c);
+    settled(c, target);
   };
   if (opts_.axis_by_axis < 0) {
     schedule_for(c.win, opts_.configure_delay, [this, target](managed_client& c) {
       c.now = target;
       place(c);
+      settled(c, target);
     });
   } else {
     schedule_for(c.win, opts_.configure_delay, vertical);
