@@ -916,7 +916,9 @@ void x11_backend::focus_window(x11_window& w, Time time) {
 }
 
 bool x11_backend::focus_for_click(x11_window& w) {
-  if (last_press_ != w.xid || std::chrono::steady_clock::now() - last_press_at_ > std::chrono::milliseconds(500))
+  // The server ignores a focus request older than its last focus change.
+  if (last_press_ != w.xid || std::chrono::steady_clock::now() - last_press_at_ > std::chrono::milliseconds(500) ||
+      last_focus_event_at_ > last_press_at_)
     return false;
   // Clicked, so viewable: nothing to wait for. With the click's time, as ICCCM
   // lets a client that takes input.

@@ -209,6 +209,12 @@ void x11_backend::reconcile(x11_window& w) {
     bool rest = false, stale = false;
     switch (judge_change(*w.change, facts, managed, layer_of(w, view), clock_type::now())) {
       case change_progress::waiting:
+        // On the way out of sight nothing resizes the window: a shown window
+        // that moves or changes size meanwhile is moved by someone else, and
+        // followed (a press on it finds it where it is).
+        if ((w.change->step == backend_show_state::minimized || w.change->step == backend_show_state::hidden) &&
+            viewable && view.state == backend_show_state::normal && !same_rect(view.client, facts.client))
+          platform_window_configured(w.window, facts.client);
         return;
       case change_progress::shown:
         if (w.change->step != w.change->target) {
@@ -636,8 +642,10 @@ void x11_backend::handle_event(XEvent& event) {
     if (event.type == PropertyNotify &&
         (event.xproperty.atom == atoms_.net_supporting_wm_check || event.xproperty.atom == atoms_.net_supported))
       window_manager_check_changed_ = true;
-    else if (event.type == FocusIn || event.type == FocusOut)
+    else if (event.type == FocusIn || event.type == FocusOut) {
       focus_dirty_ = true;  // to or from PointerRoot or none
+      last_focus_event_at_ = clock_type::now();
+    }
     return;
   }
   if (event.type == DestroyNotify && event.xdestroywindow.window != 0 &&
@@ -693,6 +701,7 @@ void x11_backend::handle_event(XEvent& event) {
         xim_.focus(w->input_context, event.type == FocusIn);
       // Whatever the event says, the server's answer decides, once the queue is read.
       focus_dirty_ = true;
+      last_focus_event_at_ = clock_type::now();
       break;
     case ConfigureNotify: {
       note_answer(*w, event);

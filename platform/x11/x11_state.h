@@ -309,6 +309,9 @@ private:
   Window last_press_ = 0;              // the window of the last button press
   Time last_press_time_ = CurrentTime;
   std::chrono::steady_clock::time_point last_press_at_{};
+  // The last focus event of ours or the root's: a focus moved after a press
+  // makes the press's time too old to take the focus with.
+  std::chrono::steady_clock::time_point last_focus_event_at_{};
   // A window manager went away: the layer waits a moment for one to come back
   // (a restart) before it takes the windows over.
   bool window_manager_leaving_ = false;

@@ -164,8 +164,9 @@ const action actions[] = {
        const bool hidden = std::uniform_int_distribution<int>(0, 1)(random) == 1;
        x11_error_trap trap(t.other);
        if (hidden) {
+         // Beside the window manager's own states.
          const Atom value = t.atom("_NET_WM_STATE_HIDDEN");
-         XChangeProperty(t.other, t.xid, t.atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+         XChangeProperty(t.other, t.xid, t.atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeAppend,
                          reinterpret_cast<const unsigned char*>(&value), 1);
        } else {
          const unsigned long value[] = {IconicState, None};
