@@ -163,7 +163,7 @@ bool x11_backend::read_facts(x11_window& w) {
 }
 
 layer_made x11_backend::layer_of(const x11_window& w, const platform_window_view& view, bool stale) const {
-  return layer_made{view.state, w.known_maximized, w.known_maximized_client, stale};
+  return layer_made{view.state, w.known_maximized, w.known_maximized_client, stale || w.marking_stale};
 }
 
 window_change x11_backend::window_manager_change(x11_window& w, const platform_window_view& view,
@@ -202,8 +202,8 @@ void x11_backend::reconcile(x11_window& w) {
   std::optional<backend_show_state> derived = derive_show_state(facts, managed, layer_of(w, view));
   // What a window manager shows that the core does not have, nobody asking,
   // is a change of its own: followed until it is whole, as a change asked is.
-  if (!w.change && managed && (derived ? *derived != view.state : shows(view.state) != viewable))
-    w.change = window_manager_change(w, view, derived);
+  // Between states it is followed too, so that a contradiction comes to rest.
+  if (!w.change && managed && (!derived || *derived != view.state)) w.change = window_manager_change(w, view, derived);
   bool asked = false;
   if (w.change) {
     bool rest = false, stale = false;
@@ -257,7 +257,11 @@ void x11_backend::reconcile(x11_window& w) {
         break;
     }
     w.change.reset();
-    if (rest) derived = derive_show_state(facts, managed, layer_of(w, view, stale));
+    if (rest) {
+      w.marking_stale = false;
+      w.marking_stale = stale && !derive_show_state(facts, managed, layer_of(w, view)).has_value();
+      derived = derive_show_state(facts, managed, layer_of(w, view, stale));
+    }
   }
   if (!derived) {
     // Between states: the core keeps what it has, and a window it shows that
@@ -740,11 +744,13 @@ void x11_backend::handle_event(XEvent& event) {
       break;
     case MapNotify:
     case UnmapNotify:
+      w->marking_stale = false;  // another contradiction, if any
       note_answer(*w, event);
       w->dirty = dirty_ = true;
       break;
     case PropertyNotify:
       if (event.xproperty.atom == atoms_.net_wm_state || event.xproperty.atom == atoms_.wm_state) {
+        w->marking_stale = false;  // written again: its word once more
         note_answer(*w, event);
         w->dirty = dirty_ = true;
       }

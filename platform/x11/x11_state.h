@@ -70,6 +70,10 @@ struct x11_window final : preedit_sink {
   // Maximized by the layer before a window manager came: the window manager
   // knows no size to restore it to, so a restore gives it the core's.
   bool handed_over_maximized = false;
+  // A marking between states (iconic on a viewable window, normal on an
+  // unmapped one) outlasted the window manager's rest: nobody's word while it
+  // is not written again.
+  bool marking_stale = false;
   bool iconic_hint = false;  // WM_HINTS asks a window manager to take it iconic
   bool accepts_files = false;
   bool touch = false;
