@@ -31,7 +31,11 @@ std::optional<backend_show_state> derive_show_state(const server_facts& facts, b
     // another client (or inside a window that is out of sight).
     return layer.held == backend_show_state::minimized ? backend_show_state::minimized : backend_show_state::hidden;
   }
-  if (marked_iconic(facts)) return backend_show_state::minimized;
+  // Iconic by WM_STATE, as ICCCM has it. _NET_WM_STATE_HIDDEN beside a
+  // normal WM_STATE is a window manager part way through, or anyone's
+  // marking: it lasts past the rest only as the latter.
+  if (facts.wm_state == icccm_state::iconic) return backend_show_state::minimized;
+  if (marked_iconic(facts) && !layer.stale_marking) return std::nullopt;
   // Unmapped and let go by the window manager: hidden. Anything else (mapped
   // in a frame not yet shown, unmapped with its state still normal) is a
   // window manager part way through.
