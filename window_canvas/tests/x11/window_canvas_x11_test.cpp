@@ -2,6 +2,7 @@
 // injected through XTest, drops from an XDND source, close and resize from outside.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -372,26 +373,36 @@ TEST_F(canvas_x11_test, a_resize_beyond_the_screen_settles_where_drawing_and_poi
     }))
         << name << ": the server shows " << shown.width << " x " << shown.height << ", the record says "
         << window->client_width << " x " << window->client_height;
-    BeginFrame(0, 0, 0);
-    DrawRectRgba(100, 100, 50, 40, 200, 40, 40);
-    EndFrame();
-    const std::vector<rgb> p = read_back();
-    ASSERT_FALSE(p.empty());
-    EXPECT_TRUE(near(at(p, 100, 100), {200, 40, 40}, 3)) << name << ": the rectangle's top-left pixel";
-    EXPECT_TRUE(near(at(p, 149, 139), {200, 40, 40}, 3)) << name << ": its bottom-right pixel";
-    EXPECT_TRUE(near(at(p, 120, 99), {0, 0, 0}, 3)) << name << ": above it";
-    EXPECT_TRUE(near(at(p, 120, 140), {0, 0, 0}, 3)) << name << ": below it";
-
-    // A press and release on the drawn rectangle are reported there.
+    // At (100, 100) of the client area, or lower and further right where a
+    // window manager put the window's top or left off the screen.
     POINT origin{0, 0};
     ClientToScreen(window->window_handle, &origin);
-    xtest_motion(display, origin.x + 120, origin.y + 110);
+    const int left = std::max<int>(100, 10 - origin.x), top = std::max<int>(100, 10 - origin.y);
+    BeginFrame(0, 0, 0);
+    DrawRectRgba(left, top, 50, 40, 200, 40, 40);
+    EndFrame();
+    XSync(display, False);
+    // The rectangle and a row around it, as the server shows them.
+    XImage* image = XGetImage(display, xid, left - 1, top - 1, 52, 42, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr) << name << ": XGetImage failed";
+    auto pixel = [&](int x, int y) {
+      const unsigned long v = XGetPixel(image, x - left + 1, y - top + 1);
+      return rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+    };
+    EXPECT_TRUE(near(pixel(left, top), {200, 40, 40}, 3)) << name << ": the rectangle's top-left pixel";
+    EXPECT_TRUE(near(pixel(left + 49, top + 39), {200, 40, 40}, 3)) << name << ": its bottom-right pixel";
+    EXPECT_TRUE(near(pixel(left + 20, top - 1), {0, 0, 0}, 3)) << name << ": above it";
+    EXPECT_TRUE(near(pixel(left + 20, top + 40), {0, 0, 0}, 3)) << name << ": below it";
+    XDestroyImage(image);
+
+    // A press and release on the drawn rectangle are reported there.
+    xtest_motion(display, origin.x + left + 20, origin.y + top + 10);
     xtest_button(display, 1, true);
     xtest_button(display, 1, false);
-    EXPECT_TRUE(wait_for([&] { return window->pointer_x == 120 && window->pointer_y == 110; }))
+    EXPECT_TRUE(wait_for([&] { return window->pointer_x == left + 20 && window->pointer_y == top + 10; }))
         << name << ": the press is reported at " << window->pointer_x << ", " << window->pointer_y;
-    EXPECT_EQ(MouseX(), 120) << name;
-    EXPECT_EQ(MouseY(), 110) << name;
+    EXPECT_EQ(MouseX(), left + 20) << name;
+    EXPECT_EQ(MouseY(), top + 10) << name;
   }
 }
 
