@@ -25,7 +25,10 @@ bool step_shown(const window_change& change, const server_facts& facts, bool man
       // A tiling window manager's new tiles are no answer to a configure.
       if (facts.map != map_state::viewable) return false;
       if (change.icon_maximized) return shown == state::maximized;
-      return change.by_configure ? change.configure_answer && same_rect(facts.client, change.configured_to)
+      // Asked by a configure: its size, where the window manager's gravity
+      // puts it within the work area.
+      return change.by_configure ? change.configure_answer && same_size(facts.client, change.configured_to) &&
+                                       maximize_reached(change, facts.client)
                                  : maximize_reached(change, facts.client);
     case state::normal:
       if (shown != state::normal) return false;

@@ -121,6 +121,8 @@ TEST(window_changes, a_change_is_over_once_the_server_shows_its_state_with_its_a
       {"a configure request carried out", carried_out, shown_at(work_less_frame), change_progress::shown},
       {"a configure request carried out, its frame not yet moved", carried_out, shown_at({50, 50, 1330, 1054}),
        change_progress::waiting},
+      {"a configure request carried out, placed by the window manager's gravity", carried_out,
+       shown_at({0, 0, 1280, 1004}), change_progress::shown},
       {"a hidden window asked to start iconic, mapped by the window manager", iconic_start, shown_at(normal_area),
        change_progress::at_rest},
       {"a configure request answered by a property only", geometry, shown_at(normal_area), change_progress::waiting},

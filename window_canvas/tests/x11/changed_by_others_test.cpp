@@ -37,6 +37,7 @@ enum need : unsigned {
   ewmh = 1u << 5,
   restarts = 1u << 6,
   tiles = 1u << 7,  // keeps its tile: refuses moves, sizes, maximize and iconify
+  marks_maximized = 1u << 8,  // a maximize another client asks for is marked
   // The own areas and ShowWindow change the state and come back to 400 x 300.
   stacking_states = keeps_places | maximizes | iconifies,
 };
@@ -52,6 +53,7 @@ std::string lacking(unsigned needs, const window_manager_kind& kind) {
   lacks(iconifies, kind.iconifies, "iconifying");
   lacks(ewmh, kind.ewmh, "EWMH");
   lacks(restarts, !kind.restart.empty(), "a restart in place");
+  lacks(marks_maximized, kind.marks_maximized, "a marked maximize");
   lacks(tiles, !kind.keeps_places && !kind.maximizes && !kind.iconifies, "tiles");
   return out;
 }
@@ -586,7 +588,7 @@ const change_row rows[] = {
       restored_to_its_size("ShowWindow SW_RESTORE (normal)", [](changes_session& t) { ShowWindow(t.handle, SW_RESTORE); })}},
     {"maximize_and_iconify_requests_in_one_batch_then_mapped",
      "_NET_WM_STATE maximize and WM_CHANGE_STATE Iconic in one batch, mapped by another client, its maximize area",
-     under_a_window_manager | ewmh | stacking_states,
+     under_a_window_manager | ewmh | stacking_states | marks_maximized,
      {window_manager_runs,
       {"_NET_WM_STATE add maximized and WM_CHANGE_STATE Iconic, one XSync", [](changes_session& t) {
          t.send_maximize();

@@ -200,10 +200,12 @@ const std::vector<window_manager_kind>& known_window_managers() {
       {"i3", true, false, false, false, false, false, false, {"i3-msg", "restart"}},
       // fvwm maximizes on _NET_WM_STATE requests without marking it, and
       // keeps _NET_ACTIVE_WINDOW when the focus goes to PointerRoot or None;
-      // FvwmCommand reaches it through the FvwmCommandS module it starts.
-      {"fvwm", true, false, true, true, false, true, true, {"FvwmCommand", "Restart"}},
-      // fluxbox maximizes one axis after the other; _NET_ACTIVE_WINDOW as fvwm's.
-      {"fluxbox", true, false, true, true, true, true, true, {"fluxbox-remote", "Restart"}},
+      // its restart maps the iconic windows while it is away: not in place.
+      {"fvwm", true, false, true, true, false, true, true, {}},
+      // fluxbox maximizes one axis after the other; _NET_ACTIVE_WINDOW as
+      // fvwm's; after its restart (fluxbox-remote Restart) the window may
+      // stay covered: not in place.
+      {"fluxbox", true, false, true, true, true, true, true, {}},
       // The tests' own, scripted (scripts/window-manager.sh): slow, in frames two
       // deep; one axis at a time; maximizing without marking it; refusing
       // maximize and iconify.
@@ -851,7 +853,12 @@ std::string changes_session::maximize_request() {
     let_it_act();
     return "";
   }
-  return waited(wait_server([](const server_view& v) { return v.maximized && v.map_state == IsViewable; }, wait_seconds),
+  // Marked, or (by one that marks no maximize) the frame over the work area.
+  return waited(wait_server(
+                    [&](const server_view& v) {
+                      return v.map_state == IsViewable && (kind.marks_maximized ? v.maximized : same(v.frame, screen));
+                    },
+                    wait_seconds),
                 "the window manager to maximize the window");
 }
 
