@@ -255,7 +255,13 @@ void run_sequence(unsigned seed, int report_fd) {
   }
   POINT point{};
   if (!t.client_point(point)) {
-    // Off the screen, or too small to have a plain client area.
+    // Off the screen, or too small to have a plain client area. A window
+    // manager may keep a maximized window where it is: restored first.
+    if (IsZoomed(t.handle)) {
+      report_line(report_fd, "then: ShowWindow SW_RESTORE");
+      ShowWindow(t.handle, SW_RESTORE);
+      EXPECT_EQ(t.settle(), "") << "after the window is restored";
+    }
     report_line(report_fd, "then: another client moves it to (100, 100) and resizes it to 400 x 300");
     t.move_by_other(100, 100);
     t.resize_by_other(window_width, window_height);
