@@ -501,7 +501,9 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
   if (!read_facts(*w)) return false;
   const platform_window_view view = view_of(*w);
   const bool before = w->change && w->change->asked;
-  const bool withdrawn = !before && w->facts.map == map_state::unmapped && w->facts.wm_state == icccm_state::withdrawn;
+  // Unmapped and not in its icon: to be mapped, whatever WM_STATE a window
+  // manager left on it (some keep Normal on a window a client unmapped).
+  const bool withdrawn = !before && w->facts.map == map_state::unmapped && w->facts.wm_state != icccm_state::iconic;
   // A window the window manager does not know yet is mapped (set_show_state).
   if (withdrawn && request.state == backend_show_state::normal) return false;
   // Calls in a row: the change the program asked before and the server has
