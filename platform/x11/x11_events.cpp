@@ -107,6 +107,8 @@ void x11_backend::settle() {
     for_each_window([this](x11_window& w) {
       if (w.dirty || w.moved) reconcile(w);
     });
+    // A change left unanswered may mean its window manager is gone.
+    if (window_manager_check_changed_) window_manager_check_changed();
   }
   if (focus_dirty_) sync_focus();
 }
@@ -193,6 +195,18 @@ void x11_backend::reconcile(x11_window& w) {
   const bool managed = window_manager_.present;
   const server_facts& facts = w.facts;
   const bool viewable = facts.map == map_state::viewable;
+  if (!managed && !window_manager_leaving_ && viewable && view.state == backend_show_state::maximized &&
+      !w.known_maximized) {
+    // Maximized, and no window manager keeps it so (one that ended mid-way
+    // left it where it was): the layer covers the work area, as without one.
+    w.change.reset();
+    w.known_maximized = true;
+    w.known_maximized_client = work_area(reinterpret_cast<native_handle>(&w));
+    x11_error_ignorer ignore(display_);
+    configure(w, w.known_maximized_client);
+    XFlush(display_);
+    return;
+  }
   if (w.focus_wanted && viewable) {
     // Shown at last: the focus the program asked for while it was not.
     w.focus_wanted = false;
@@ -251,8 +265,10 @@ void x11_backend::reconcile(x11_window& w) {
           }
         }
         // A window manager between states for longer than its rest: the map
-        // state decides.
+        // state decides. Whoever runs is read again: one that ended without a
+        // trace the layer saw answers nothing.
         rest = true;
+        if (managed) window_manager_check_changed_ = true;
         stale = true;
         break;
     }
