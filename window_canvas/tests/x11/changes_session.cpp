@@ -719,7 +719,8 @@ void changes_session::pointer_away() { xtest_motion(other, screen.right - 4, scr
 
 std::string changes_session::click_takes_keys() {
   POINT point{};
-  if (!client_point(point)) return "no part of the client area is on the screen and uncovered";
+  if (!client_point(point))
+    return "no part of the client area is on the screen and uncovered; the server shows " + describe(read_server());
   // The press held: the program asks for the button while it is down, as the
   // game's frame does, and a press that activates the window acts too.
   xtest_motion(other, point.x, point.y);

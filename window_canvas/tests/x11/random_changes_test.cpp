@@ -253,19 +253,22 @@ void run_sequence(unsigned seed, int report_fd) {
         << "waited in vain for the server to show the window mapped";
     EXPECT_EQ(t.settle(), "") << "after the window is shown";
   }
-  POINT point{};
-  if (!t.client_point(point)) {
-    // Off the screen, or too small to have a plain client area. A window
-    // manager may keep a maximized window where it is: restored first.
-    if (IsZoomed(t.handle)) {
-      report_line(report_fd, "then: ShowWindow SW_RESTORE");
-      ShowWindow(t.handle, SW_RESTORE);
-      EXPECT_EQ(t.settle(), "") << "after the window is restored";
-    }
+  // Off the screen, or too small to have a plain client area: moved into
+  // sight by another client. A window manager may keep a maximized window
+  // where it is: restored first then.
+  auto into_sight = [&] {
     report_line(report_fd, "then: another client moves it to (100, 100) and resizes it to 400 x 300");
     t.move_by_other(100, 100);
     t.resize_by_other(window_width, window_height);
     EXPECT_EQ(t.settle(), "") << "after the window is moved into sight";
+  };
+  POINT point{};
+  if (!t.client_point(point)) into_sight();
+  if (!t.client_point(point) && IsZoomed(t.handle)) {
+    report_line(report_fd, "then: ShowWindow SW_RESTORE");
+    ShowWindow(t.handle, SW_RESTORE);
+    EXPECT_EQ(t.settle(), "") << "after the window is restored";
+    into_sight();
   }
   report_line(report_fd, "then: a press held and released, and R typed");
   EXPECT_EQ(t.click_takes_keys(), "") << "after the sequence";
