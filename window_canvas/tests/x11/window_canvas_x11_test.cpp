@@ -374,26 +374,37 @@ TEST_F(canvas_x11_test, a_resize_beyond_the_screen_settles_where_drawing_and_poi
         << name << ": the server shows " << shown.width << " x " << shown.height << ", the record says "
         << window->client_width << " x " << window->client_height;
     // At (100, 100) of the client area, or lower and further right where a
-    // window manager put the window's top or left off the screen.
+    // window manager put the window's top or left off the screen. Drawn and
+    // read again until shown: the window manager may still be placing it.
     POINT origin{0, 0};
-    ClientToScreen(window->window_handle, &origin);
-    const int left = std::max<int>(100, 10 - origin.x), top = std::max<int>(100, 10 - origin.y);
-    BeginFrame(0, 0, 0);
-    DrawRectRgba(left, top, 50, 40, 200, 40, 40);
-    EndFrame();
-    XSync(display, False);
-    // The rectangle and a row around it, as the server shows them.
-    XImage* image = XGetImage(display, xid, left - 1, top - 1, 52, 42, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr) << name << ": XGetImage failed";
-    auto pixel = [&](int x, int y) {
-      const unsigned long v = XGetPixel(image, x - left + 1, y - top + 1);
-      return rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
-    };
-    EXPECT_TRUE(near(pixel(left, top), {200, 40, 40}, 3)) << name << ": the rectangle's top-left pixel";
-    EXPECT_TRUE(near(pixel(left + 49, top + 39), {200, 40, 40}, 3)) << name << ": its bottom-right pixel";
-    EXPECT_TRUE(near(pixel(left + 20, top - 1), {0, 0, 0}, 3)) << name << ": above it";
-    EXPECT_TRUE(near(pixel(left + 20, top + 40), {0, 0, 0}, 3)) << name << ": below it";
-    XDestroyImage(image);
+    int left = 100, top = 100;
+    rgb top_left{}, bottom_right{}, above{}, below{};
+    const bool drawn = wait_for([&] {
+      origin = {0, 0};
+      ClientToScreen(window->window_handle, &origin);
+      left = std::max<int>(100, 10 - origin.x);
+      top = std::max<int>(100, 10 - origin.y);
+      BeginFrame(0, 0, 0);
+      DrawRectRgba(left, top, 50, 40, 200, 40, 40);
+      EndFrame();
+      XSync(display, False);
+      // The rectangle and a row around it, as the server shows them.
+      XImage* image = XGetImage(display, xid, left - 1, top - 1, 52, 42, AllPlanes, ZPixmap);
+      if (!image) return false;
+      auto pixel = [&](int x, int y) {
+        const unsigned long v = XGetPixel(image, x - left + 1, y - top + 1);
+        return rgb{static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+      };
+      top_left = pixel(left, top);
+      bottom_right = pixel(left + 49, top + 39);
+      above = pixel(left + 20, top - 1);
+      below = pixel(left + 20, top + 40);
+      XDestroyImage(image);
+      return near(top_left, {200, 40, 40}, 3) && near(bottom_right, {200, 40, 40}, 3);
+    });
+    EXPECT_TRUE(drawn) << name << ": the rectangle at (" << left << ", " << top << ") is not shown";
+    EXPECT_TRUE(near(above, {0, 0, 0}, 3)) << name << ": above it";
+    EXPECT_TRUE(near(below, {0, 0, 0}, 3)) << name << ": below it";
 
     // A press and release on the drawn rectangle are reported there.
     xtest_motion(display, origin.x + left + 20, origin.y + top + 10);
