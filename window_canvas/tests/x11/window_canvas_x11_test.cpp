@@ -285,8 +285,10 @@ TEST_F(canvas_x11_test, mouse_position_and_buttons) {
   xtest_button(display, 1, true);
   ASSERT_TRUE(wait_for([&] { return MouseDown("LEFT"); }));
   EXPECT_FALSE(MouseDown("right"));
-  EXPECT_EQ(window->pointer_x, 123);
-  EXPECT_EQ(window->pointer_y, 145);
+  // The button's state is the server's at once; the press itself may reach
+  // the window later (a window manager's click-to-focus grab replays it).
+  EXPECT_TRUE(wait_for([&] { return window->pointer_x == 123 && window->pointer_y == 145; }))
+      << "the press is recorded at " << window->pointer_x << ", " << window->pointer_y;
   xtest_button(display, 1, false);
   EXPECT_TRUE(wait_for([&] { return !MouseDown("LEFT"); }));
 }
