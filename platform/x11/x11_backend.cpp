@@ -27,7 +27,7 @@ HWND__ foreign_window_token{};
 
 constexpr long window_event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                                    PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask |
-                                   StructureNotifyMask | PropertyChangeMask | ExposureMask;
+                                   KeymapStateMask | StructureNotifyMask | PropertyChangeMask | ExposureMask;
 
 std::string utf8_of(const std::u16string& text) {
   std::u32string chars;
@@ -536,6 +536,7 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
       set_initial_state(*w, IconicState);
       XMapWindow(display_, w->xid);
     } else if (window_manager_.marks_maximized) {
+      change.marking_serial = NextRequest(display_);
       write_maximized_state(*w);
       change.marked_by_layer = true;
       XMapRaised(display_, w->xid);
@@ -885,10 +886,9 @@ bool x11_backend::request_activation(native_handle window) {
   // A click on it: the window takes the focus at once as well (a window
   // manager may answer the request late, or not at all for a window it thinks
   // focused already), so that the click activates and acts, as on Windows.
-  focus_for_click(*w);
+  // Otherwise one that has the focus already gets no focus event: it is read again.
+  if (!focus_for_click(*w)) focus_known_ = false;
   XFlush(display_);
-  // One that has the focus already gets no focus event: read it again.
-  focus_known_ = false;
   focus_dirty_ = true;
   return true;
 }
@@ -927,7 +927,10 @@ bool x11_backend::focus_for_click(x11_window& w) {
   x11_error_ignorer ignore(display_);
   XRaiseWindow(display_, w.xid);
   XSetInputFocus(display_, w.xid, RevertToParent, last_press_time_);
-  focus_known_ = false;
+  // Taken: the click's time is no older than any focus change seen, and one
+  // not seen yet comes as an event after this and decides.
+  focus_ = w.xid;
+  focus_known_ = true;
   return true;
 }
 

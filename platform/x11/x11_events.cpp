@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 
 #include "platform/core/core.h"
@@ -42,6 +43,8 @@ bool is_layout_event(int type) {
          type == PropertyNotify;
 }
 
+bool is_focus_event(int type) { return type == FocusIn || type == FocusOut || type == KeymapNotify; }
+
 bool is_input_event(int type) {
   return type == KeyPress || type == KeyRelease || type == ButtonPress || type == ButtonRelease ||
          type == MotionNotify || type == EnterNotify || type == LeaveNotify;
@@ -62,17 +65,21 @@ void x11_backend::pump_events() {
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     if (poll(&connection, 1, 0) <= 0) return;
   }
-  bool any = false;
+  bool keys_read = false, pointer_read = false;
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    if (!any && !is_layout_event(event.type)) {
-      // What arrived may come with changes of the input state: it is read
-      // again when asked (the pointer's own events say where it is). A window
-      // moved, painted or given a property says nothing of it.
-      any = true;
+    // What arrived may come with changes of the input state: it is read again
+    // when asked (the pointer's own events say where it is). A window moved,
+    // painted or given a property says nothing of it; a focus change nothing
+    // of the pointer.
+    if (!keys_read && !is_layout_event(event.type)) {
+      keys_read = true;
+      keymap_known_ = keymap_fresh_ = false;
+    }
+    if (!pointer_read && !is_layout_event(event.type) && !is_focus_event(event.type)) {
+      pointer_read = true;
       pointer_known_ = false;
-      keymap_known_ = false;
     }
     handle_event(event);
   }
@@ -235,6 +242,9 @@ void x11_backend::reconcile(x11_window& w) {
           platform_window_configured(w.window, facts.client);
         return;
       case change_progress::shown:
+        // A window handed over maximized covers the work area already: only
+        // the window manager's own marking says it took the maximize.
+        if (w.handed_over_maximized && w.change->marked_by_layer && !w.change->marking_rewritten) return;
         if (w.change->step != w.change->target) {
           take_step(w, view);  // the icon shown: the window leaves it now
           return;
@@ -253,11 +263,13 @@ void x11_backend::reconcile(x11_window& w) {
           take_step(w, view);  // the step refused or long shown: the target from where the window is
           return;
         }
-        if (w.change->marked_by_layer && !maximize_reached(*w.change, facts.client)) {
+        if (w.change->marked_by_layer && (!maximize_reached(*w.change, facts.client) ||
+                                          (w.handed_over_maximized && !w.change->marking_rewritten))) {
           // The layer's own marking, not carried out when the window was
           // shown: no longer anyone's word. Some window managers read it only
           // as a request on a shown window: asked so once more.
           w.change->marked_by_layer = false;
+          w.handed_over_maximized = false;
           if (facts.net_maximized) {
             x11_error_ignorer ignore(display_);
             XDeleteProperty(display_, w.xid, atoms_.net_wm_state);
@@ -397,9 +409,12 @@ void x11_backend::window_manager_arrived() {
       // the core's).
       w.known_maximized = false;
       w.handed_over_maximized = true;
+      const unsigned long marked_at = NextRequest(display_);
       write_maximized_state(w);
       send_wm_state(w, true);
       expect_change(w, backend_show_state::maximized, false);
+      w.change->marked_by_layer = true;
+      w.change->marking_serial = marked_at;
     } else if (w.known_maximized && w.facts.map == map_state::viewable) {
       // One without EWMH's maximize frames it where the layer left it: asked
       // for the work area less that frame once framed (take_step).
@@ -452,22 +467,45 @@ void x11_backend::for_each_window(const std::function<void(x11_window&)>& act) {
     if (auto* w = reinterpret_cast<x11_window*>(platform_native_window(window))) act(*w);
 }
 
+void x11_backend::follow_focus(const XFocusChangeEvent& event, bool root) {
+  focus_dirty_ = true;
+  last_focus_event_at_ = clock_type::now();
+  // A keyboard grab moves no focus; the pointer's window under PointerRoot
+  // is not the focus either.
+  if (event.mode == NotifyGrab || event.detail == NotifyPointer) return;
+  if (event.type == FocusOut) {
+    if (event.mode == NotifyUngrab) return;
+    // Left this window, for one whose FocusIn follows if it is ours or the
+    // root's; read it from the server otherwise.
+    focus_known_ = false;
+    return;
+  }
+  // The events come in the order of the changes: the last one says where the
+  // focus is, and only one into a descendant leaves it to be read.
+  focus_known_ = true;
+  switch (event.detail) {
+    case NotifyPointerRoot: focus_ = PointerRoot; break;
+    case NotifyDetailNone: focus_ = None; break;
+    case NotifyAncestor: case NotifyInferior: case NotifyNonlinear: focus_ = root ? root_ : event.window; break;
+    default: focus_known_ = false; break;
+  }
+}
+
 void x11_backend::sync_focus() {
   focus_dirty_ = false;
-  focus_known_ = false;
   x11_window* w = find_xid(input_focus());
   const HWND focus = w ? w->window : nullptr;
   // Another program's window, or none: none of ours is active.
   platform_foreground_changed(focus);
   // Keyboard input back (a focus change or a grab's end): keys released
-  // meanwhile are released now, so that their next press counts.
-  if (focus && (w = reinterpret_cast<x11_window*>(platform_native_window(focus))) && GetActiveWindow() == focus)
-    sync_keys(*w);
+  // meanwhile are released now, so that their next press counts. The server
+  // sends the keyboard's state with every FocusIn.
+  if (focus && keymap_fresh_ && (w = reinterpret_cast<x11_window*>(platform_native_window(focus))) &&
+      GetActiveWindow() == focus)
+    release_keys_up(*w);
 }
 
-void x11_backend::sync_keys(x11_window& w) {
-  XQueryKeymap(display_, keymap_.data());
-  keymap_known_ = true;
+void x11_backend::release_keys_up(x11_window& w) {
   // Only keys whose press the window was told of: one pressed elsewhere and
   // still held reaches it with its next press.
   for (unsigned code = 8; code < 256; ++code) {
@@ -630,6 +668,13 @@ void x11_backend::handle_event(XEvent& event) {
     handle_input2(event);
     return;
   }
+  if (event.type == KeymapNotify) {
+    // The keyboard's state, after a FocusIn or an EnterNotify of ours.
+    std::memcpy(keymap_.data(), event.xkeymap.key_vector, keymap_.size());
+    keymap_known_ = keymap_fresh_ = true;
+    if (focus_known_ && find_xid(focus_)) focus_dirty_ = true;
+    return;
+  }
   bool dropped = false;
   xdnd_drop drop;
   if (xdnd_->handle(event, &drop, &dropped)) {
@@ -666,10 +711,8 @@ void x11_backend::handle_event(XEvent& event) {
     if (event.type == PropertyNotify &&
         (event.xproperty.atom == atoms_.net_supporting_wm_check || event.xproperty.atom == atoms_.net_supported))
       window_manager_check_changed_ = true;
-    else if (event.type == FocusIn || event.type == FocusOut) {
-      focus_dirty_ = true;  // to or from PointerRoot or none
-      last_focus_event_at_ = clock_type::now();
-    }
+    else if (event.type == FocusIn || event.type == FocusOut)
+      follow_focus(event.xfocus, true);  // to or from PointerRoot or none
     return;
   }
   if (event.type == DestroyNotify && event.xdestroywindow.window != 0 &&
@@ -723,9 +766,7 @@ void x11_backend::handle_event(XEvent& event) {
       if (event.xfocus.mode != NotifyGrab && event.xfocus.mode != NotifyUngrab &&
           event.xfocus.detail != NotifyPointer && event.xfocus.detail != NotifyInferior)
         xim_.focus(w->input_context, event.type == FocusIn);
-      // Whatever the event says, the server's answer decides, once the queue is read.
-      focus_dirty_ = true;
-      last_focus_event_at_ = clock_type::now();
+      follow_focus(event.xfocus, false);
       break;
     case ConfigureNotify: {
       note_answer(*w, event);
@@ -767,8 +808,15 @@ void x11_backend::handle_event(XEvent& event) {
       w->marking_stale = false;  // another contradiction, if any
       note_answer(*w, event);
       w->dirty = dirty_ = true;
+      // Taken for a click, the focus may have been refused by then.
+      if (focus_ == w->xid) focus_known_ = false;
       break;
     case PropertyNotify:
+      if (event.xproperty.atom == atoms_.net_wm_state && w->change && w->change->marked_by_layer &&
+          event.xproperty.serial >= w->change->marking_serial) {
+        // The first change from the layer's write on is the write itself.
+        (w->change->marking_seen ? w->change->marking_rewritten : w->change->marking_seen) = true;
+      }
       if (event.xproperty.atom == atoms_.net_wm_state || event.xproperty.atom == atoms_.wm_state) {
         w->marking_stale = false;  // written again: its word once more
         note_answer(*w, event);
@@ -844,6 +892,11 @@ void x11_backend::handle_key(x11_window& w, XEvent& event) {
   const bool alt_held = (event.xkey.state & Mod1Mask) != 0;
   const bool was_down = keycode < 256 && keys_down_[keycode];
   if (keycode < 256) keys_down_[keycode] = press;
+  if (keymap_fresh_ && keycode < 256) {
+    // The keyboard's state sent with the focus, kept as the keys after it change it.
+    const char bit = static_cast<char>(1 << (keycode % 8));
+    keymap_[keycode / 8] = static_cast<char>(press ? keymap_[keycode / 8] | bit : keymap_[keycode / 8] & ~bit);
+  }
   // With Alt held (or Alt itself, except its release after a chord) the system keys.
   const bool system = alt_held || (alt_key && press);
   UINT message = press ? (system ? WM_SYSKEYDOWN : WM_KEYDOWN) : (system ? WM_SYSKEYUP : WM_KEYUP);

@@ -235,7 +235,9 @@ private:
   // The X input focus read again: the core's active window follows it, and the
   // key state follows the server's when the focus is one of ours.
   void sync_focus();
-  void sync_keys(x11_window& w);
+  // A focus event: where the focus is now, where the event says so.
+  void follow_focus(const XFocusChangeEvent& event, bool root);
+  void release_keys_up(x11_window& w);
   Window input_focus();
   bool read_pointer();
   // Calls act for each of our windows that still exists when its turn comes.
@@ -325,7 +327,7 @@ private:
   std::chrono::steady_clock::time_point window_manager_left_at_{};
   bool dirty_ = false;    // some window's facts are to be read again
   bool changes_ = false;  // some window has a change in progress
-  bool focus_dirty_ = false;  // a focus event arrived: the focus is to be read again
+  bool focus_dirty_ = false;  // the core's active window is to follow the focus again
   // The input state as last read from the server, until the next events.
   bool focus_known_ = false;
   Window focus_ = 0;
@@ -333,6 +335,7 @@ private:
   POINT pointer_{};
   unsigned int pointer_mask_ = 0;
   bool keymap_known_ = false;
+  bool keymap_fresh_ = false;  // sent by the server in this batch of events
   std::array<char, 32> keymap_{};
   x11_window* window_manager_move_ = nullptr;  // a move asked of the window manager, until the release
 };
