@@ -71,8 +71,13 @@ struct window_change {
   // the window is maximized beneath an icon asked on top of it.
   bool maximize_asked = false;
   // _NET_WM_STATE maximized was written by the layer on the hidden window it
-  // shows: the window manager's word only once it carries it out.
+  // shows, or on the maximized one it hands over: the window manager's word
+  // only once it carries it out.
   bool marked_by_layer = false;
+  unsigned long marking_serial = 0;  // the layer's write
+  bool marking_seen = false;         // the write's own PropertyNotify came
+  bool marking_rewritten = false;    // written again since, by the window manager
+
   unsigned long serial = 0;         // the first request of the step; 0: none was made
   bool answered = false;            // the server told of the window from at or after serial
   bool configure_answered = false;  // by a configure

@@ -692,6 +692,10 @@ std::vector<change_row> window_manager_change_rows() {
                    {own_window_manager_starts(kind), click_to_activate, our_maximize_if_it_can, own_window_manager_ends,
                     own_window_manager_starts(next), maximize_area_toggles, maximize_area_toggles, press_and_key},
                    &kind});
+    out.push_back({id + "_starts_while_maximized", name + " starts while the window is maximized", unmanaged_display,
+                   {our_maximize, own_window_manager_starts(kind), maximize_area_toggles, maximize_area_toggles,
+                    press_and_key},
+                   &kind});
     out.push_back({id + "_replaced_while_minimized", name + " replaced by " + next.name + " while minimized",
                    unmanaged_display | iconifies,
                    {own_window_manager_starts(kind), click_to_activate, our_minimize, own_window_manager_ends,
@@ -713,6 +717,10 @@ std::vector<change_row> window_manager_change_rows() {
                    &kind});
   }
   const window_manager_kind& refusing = *window_manager_named("scripted-refuse");
+  out.push_back({"scripted_refuse_starts_while_maximized", "scripted-refuse starts while the window is maximized",
+                 unmanaged_display,
+                 {our_maximize, own_window_manager_starts(refusing), maximize_area_toggles, press_and_key},
+                 &refusing});
   out.push_back({"scripted_refuse_hidden_shown_maximized_and_minimized",
                  "scripted-refuse: a hidden window shown maximized, then minimized", unmanaged_display,
                  {own_window_manager_starts(refusing), shown_from_hidden("SW_SHOWMAXIMIZED", SW_SHOWMAXIMIZED),
