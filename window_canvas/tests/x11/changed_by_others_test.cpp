@@ -14,6 +14,7 @@
 #include "window_canvas/canvas.h"
 // Xlib after gtest and the Win32 declarations: its macros clash with both.
 #include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 
 #include "platform/x11/error_trap.h"
@@ -251,6 +252,40 @@ std::vector<step> joined(std::vector<std::vector<step>> parts) {
 }
 
 const step press_and_key{"a press and a key reach it", [](changes_session& t) { EXPECT_EQ(t.click_takes_keys(), ""); }};
+
+// The screen split into two monitors side by side and joined again (RandR
+// monitors, as a second monitor comes and goes), the maximize area pressed
+// five times in quick succession meanwhile: the window ends on the screen, a
+// maximize covering the work area.
+const step monitors_change_under_quick_presses{
+    "two monitors and back, five quick presses on its maximize area meanwhile", [](changes_session& t) {
+      const int width = DisplayWidth(t.other, DefaultScreen(t.other)), height = DisplayHeight(t.other, DefaultScreen(t.other));
+      const Window root = DefaultRootWindow(t.other);
+      const Atom names[] = {t.atom("QUON-LEFT"), t.atom("QUON-RIGHT")};
+      for (int i = 0; i < 2; ++i) {
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(t.other, 0);
+        monitor->name = names[i];
+        monitor->primary = i == 0;
+        monitor->x = i * width / 2;
+        monitor->width = width / 2;
+        monitor->height = height;
+        monitor->mwidth = 170;
+        monitor->mheight = 270;
+        XRRSetMonitor(t.other, root, monitor);
+        XRRFreeMonitors(monitor);
+      }
+      XSync(t.other, False);
+      // Each press its own change: one state change of the window procedure's each.
+      for (int i = 1; i <= 5; ++i) {
+        t.click_from_right(maximize_area_from_right);
+        t.end_step("quick press " + std::to_string(i) + " on its maximize area");
+        t.begin_step();
+      }
+      t.let_it_act();
+      for (const Atom name : names) XRRDeleteMonitor(t.other, root, name);
+      XSync(t.other, False);
+      t.let_it_act();
+    }};
 
 // Another client's window takes the focus and goes, as a dialog that closes.
 const step focused_window_unmapped{"another client's window takes the focus and is unmapped", [](changes_session& t) {
@@ -716,6 +751,14 @@ std::vector<change_row> window_manager_change_rows() {
                     one_size_per_change(restore_by_program), press_and_key},
                    &kind});
   }
+  const window_manager_kind& evilwm = *window_manager_named("evilwm");
+  out.push_back({"evilwm_killed_while_maximized_then_monitors_change",
+                 "evilwm is killed while the window is maximized, then the monitors change under quick presses",
+                 unmanaged_display,
+                 {own_window_manager_starts(evilwm), click_to_activate, our_maximize,
+                  {"evilwm is killed", [](changes_session& t) { EXPECT_EQ(t.stop_window_manager(SIGKILL), ""); }},
+                  monitors_change_under_quick_presses, maximize_area_toggles, maximize_area_toggles, press_and_key},
+                 &evilwm});
   const window_manager_kind& refusing = *window_manager_named("scripted-refuse");
   out.push_back({"scripted_refuse_starts_while_maximized", "scripted-refuse starts while the window is maximized",
                  unmanaged_display,
