@@ -125,17 +125,35 @@ bool x11_backend::read_facts(x11_window& w) {
   // Events generated before this reading say nothing it does not.
   const unsigned long serial = NextRequest(display_);
   XWindowAttributes attributes{};
-  int x = 0, y = 0;
-  Window child = 0;
-  if (!XGetWindowAttributes(display_, w.xid, &attributes) ||
-      !XTranslateCoordinates(display_, w.xid, root_, 0, 0, &x, &y, &child))
-    return false;
+  if (!XGetWindowAttributes(display_, w.xid, &attributes)) return false;
   server_facts facts;
   facts.map = attributes.map_state == IsViewable     ? map_state::viewable
               : attributes.map_state == IsUnviewable ? map_state::unviewable
                                                      : map_state::unmapped;
+  // Framed, the window is where the frame is plus its place within the frame:
+  // the frame's own position read once, so that a frame that moves meanwhile
+  // leaves a place its ConfigureNotify corrects, never one half old.
+  POINT frame_at = w.frame_at;
+  int x = 0, y = 0;
+  Window child = 0;
+  bool placed = false;
+  if (w.frame) {
+    Window root = 0;
+    int frame_x = 0, frame_y = 0, inner_x = 0, inner_y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (XGetGeometry(display_, w.frame, &root, &frame_x, &frame_y, &width, &height, &border, &depth) &&
+        XTranslateCoordinates(display_, w.xid, w.frame, 0, 0, &inner_x, &inner_y, &child)) {
+      frame_at = {frame_x, frame_y};
+      facts.frame = {frame_x, frame_y, frame_x + static_cast<LONG>(width + 2 * border),
+                     frame_y + static_cast<LONG>(height + 2 * border)};
+      x = frame_x + static_cast<int>(border) + inner_x;
+      y = frame_y + static_cast<int>(border) + inner_y;
+      placed = true;
+    }
+  }
+  if (!placed && !XTranslateCoordinates(display_, w.xid, root_, 0, 0, &x, &y, &child)) return false;
   facts.client = {x, y, x + attributes.width, y + attributes.height};
-  facts.frame = facts.client;
+  if (!placed) facts.frame = facts.client;
   const unsigned long wm_state = read_property_item(display_, w.xid, atoms_.wm_state, atoms_.wm_state);
   facts.wm_state = wm_state == IconicState   ? icccm_state::iconic
                    : wm_state == NormalState ? icccm_state::normal
@@ -152,17 +170,6 @@ bool x11_backend::read_facts(x11_window& w) {
     }
     facts.net_maximized = window_manager_.marks_maximized && vertical && horizontal;
     facts.net_hidden &= window_manager_.marks_hidden;
-  }
-  POINT frame_at = w.frame_at;
-  if (w.frame) {
-    Window root = 0;
-    int frame_x = 0, frame_y = 0;
-    unsigned width = 0, height = 0, border = 0, depth = 0;
-    if (XGetGeometry(display_, w.frame, &root, &frame_x, &frame_y, &width, &height, &border, &depth)) {
-      frame_at = {frame_x, frame_y};
-      facts.frame = {frame_x, frame_y, frame_x + static_cast<LONG>(width + 2 * border),
-                     frame_y + static_cast<LONG>(height + 2 * border)};
-    }
   }
   if (!trap.ok()) return false;
   w.facts = facts;
