@@ -439,16 +439,9 @@ void x11_backend::window_manager_left() {
     w.change.reset();  // nobody is left to answer
     w.handed_over_maximized = false;
     w.dirty = true;
-    const platform_window_view view = view_of(w);
-    x11_error_trap trap(display_);
-    read_facts(w);
-    if (view.state == backend_show_state::maximized && w.facts.map == map_state::viewable) {
-      // Maximized by the window manager: the layer keeps it so, covering the work area.
-      w.known_maximized = true;
-      w.known_maximized_client = work_area(reinterpret_cast<native_handle>(&w));
-      configure(w, w.known_maximized_client);
-    }
-    correct_markings(w, view.state);
+    // One it kept maximized is kept so by the layer: reconcile covers the work area.
+    x11_error_ignorer ignore(display_);
+    correct_markings(w, view_of(w).state);
     XFlush(display_);
   });
   dirty_ = true;

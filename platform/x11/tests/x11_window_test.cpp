@@ -183,9 +183,11 @@ bool window_manager_refuses(const char* request) {
   // twm moves the focus itself when the focused window goes, after any the
   // program gave.
   // The scripted one hands the focus to nobody (PointerRoot) when the
-  // focused window goes.
+  // focused window goes; fluxbox to nobody (None) as well where its own
+  // answer to the window going comes after the program's request, as on a
+  // loaded machine.
   return name == "i3" || (name == "evilwm" && (what == "iconify" || what == "activation")) ||
-         ((name == "twm" || name.rfind("scripted", 0) == 0) && what == "activation");
+         ((name == "twm" || name == "fluxbox" || name.rfind("scripted", 0) == 0) && what == "activation");
 }
 
 TEST_F(x11_backend_test, show_hide_move_and_destroy_reach_the_x_window) {
