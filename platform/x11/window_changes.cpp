@@ -29,7 +29,7 @@ bool step_shown(const window_change& change, const server_facts& facts, bool man
       // puts it within the work area.
       return change.by_configure ? change.configure_answer && same_size(facts.client, change.configured_to) &&
                                        maximize_reached(change, facts.client)
-                                 : maximize_reached(change, facts.client);
+                                 : maximize_shown(change, facts);
     case state::normal:
       if (shown != state::normal) return false;
       // Back from a maximize: at its own area, both axes (some window managers
@@ -55,6 +55,13 @@ bool maximize_reached(const window_change& change, const RECT& client) {
   return within &&
          axis_reached(client.right - client.left, change.from.right - change.from.left, change.maximized_extent.cx) &&
          axis_reached(client.bottom - client.top, change.from.bottom - change.from.top, change.maximized_extent.cy);
+}
+
+bool maximize_shown(const window_change& change, const server_facts& facts) {
+  const SIZE extent = change.maximized_extent;
+  const bool began_at_extent = extent.cx > 0 && extent.cy > 0 && change.from.right - change.from.left >= extent.cx &&
+                               change.from.bottom - change.from.top >= extent.cy;
+  return maximize_reached(change, began_at_extent ? facts.frame : facts.client);
 }
 
 change_progress judge_change(const window_change& change, const server_facts& facts, bool managed,

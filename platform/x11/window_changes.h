@@ -74,10 +74,6 @@ struct window_change {
   // shows, or on the maximized one it hands over: the window manager's word
   // only once it carries it out.
   bool marked_by_layer = false;
-  unsigned long marking_serial = 0;  // the layer's write
-  bool marking_seen = false;         // the write's own PropertyNotify came
-  bool marking_rewritten = false;    // written again since, by the window manager
-
   unsigned long serial = 0;         // the first request of the step; 0: none was made
   bool answered = false;            // the server told of the window from at or after serial
   bool configure_answered = false;  // by a configure
@@ -94,3 +90,8 @@ change_progress judge_change(const window_change& change, const server_facts& fa
 // the extent a maximize gives (a window manager may keep it smaller: panels),
 // and the window lies within the work area.
 bool maximize_reached(const window_change& change, const RECT& client);
+// The maximize the change heads to is what the server shows. A window as large
+// as a maximize makes it from the start (maximized by the layer, or left so
+// in its icon) shows it by its frame fitted into the work area: a window
+// manager that does not maximize it frames it as it is.
+bool maximize_shown(const window_change& change, const server_facts& facts);

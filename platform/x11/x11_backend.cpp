@@ -536,7 +536,6 @@ bool x11_backend::request_show_state(native_handle window, const backend_state_r
       set_initial_state(*w, IconicState);
       XMapWindow(display_, w->xid);
     } else if (window_manager_.marks_maximized) {
-      change.marking_serial = NextRequest(display_);
       write_maximized_state(*w);
       change.marked_by_layer = true;
       XMapRaised(display_, w->xid);

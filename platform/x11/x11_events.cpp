@@ -249,9 +249,6 @@ void x11_backend::reconcile(x11_window& w) {
           platform_window_configured(w.window, facts.client);
         return;
       case change_progress::shown:
-        // A window handed over maximized covers the work area already: only
-        // the window manager's own marking says it took the maximize.
-        if (w.handed_over_maximized && w.change->marked_by_layer && !w.change->marking_rewritten) return;
         if (w.change->step != w.change->target) {
           take_step(w, view);  // the icon shown: the window leaves it now
           return;
@@ -270,8 +267,7 @@ void x11_backend::reconcile(x11_window& w) {
           take_step(w, view);  // the step refused or long shown: the target from where the window is
           return;
         }
-        if (w.change->marked_by_layer && (!maximize_reached(*w.change, facts.client) ||
-                                          (w.handed_over_maximized && !w.change->marking_rewritten))) {
+        if (w.change->marked_by_layer && !maximize_shown(*w.change, facts)) {
           // The layer's own marking, not carried out when the window was
           // shown: no longer anyone's word. Some window managers read it only
           // as a request on a shown window: asked so once more.
@@ -406,7 +402,13 @@ void x11_backend::window_manager_arrived() {
     if (view.state == backend_show_state::minimized && w.facts.map == map_state::unmapped &&
         w.facts.wm_state != icccm_state::iconic) {
       // Minimized while none ran (out of sight, unmapped): handed over as
-      // iconic, so that it can be restored from there.
+      // iconic, so that it can be restored from there. Maximized beneath, the
+      // maximize is asked of the window manager once it is restored: the
+      // layer's own is not the window manager's.
+      if (view.restores_maximized) {
+        w.known_maximized = false;
+        w.handed_over_maximized = true;
+      }
       set_initial_state(w, IconicState);
       XMapWindow(display_, w.xid);
       expect_change(w, backend_show_state::minimized, false);
@@ -416,12 +418,10 @@ void x11_backend::window_manager_arrived() {
       // the core's).
       w.known_maximized = false;
       w.handed_over_maximized = true;
-      const unsigned long marked_at = NextRequest(display_);
       write_maximized_state(w);
       send_wm_state(w, true);
       expect_change(w, backend_show_state::maximized, false);
       w.change->marked_by_layer = true;
-      w.change->marking_serial = marked_at;
     } else if (w.known_maximized && w.facts.map == map_state::viewable) {
       // One without EWMH's maximize frames it where the layer left it: asked
       // for the work area less that frame once framed (take_step).
@@ -812,11 +812,6 @@ void x11_backend::handle_event(XEvent& event) {
       if (focus_ == w->xid) focus_known_ = false;
       break;
     case PropertyNotify:
-      if (event.xproperty.atom == atoms_.net_wm_state && w->change && w->change->marked_by_layer &&
-          event.xproperty.serial >= w->change->marking_serial) {
-        // The first change from the layer's write on is the write itself.
-        (w->change->marking_seen ? w->change->marking_rewritten : w->change->marking_seen) = true;
-      }
       if (event.xproperty.atom == atoms_.net_wm_state || event.xproperty.atom == atoms_.wm_state) {
         w->marking_stale = false;  // written again: its word once more
         note_answer(*w, event);

@@ -16,7 +16,7 @@ server_facts shown_at(RECT client, bool marked_maximized = false) {
   facts.map = map_state::viewable;
   facts.wm_state = icccm_state::normal;
   facts.net_maximized = marked_maximized;
-  facts.client = client;
+  facts.client = facts.frame = client;
   return facts;
 }
 
@@ -155,6 +155,19 @@ TEST(window_changes, a_maximize_reaches_each_axis_by_changing_it_or_by_the_exten
   change.maximized_extent = {};
   change.work_area = {};
   EXPECT_TRUE(maximize_reached(change, {0, 0, 1280, 600})) << "no extent known: each axis changed";
+}
+
+TEST(window_changes, a_window_as_large_as_a_maximize_from_the_start_shows_it_by_its_frame) {
+  window_change change = asked(state::maximized, state::normal, {0, 0, 1280, 1004});
+  server_facts framed_as_it_is = shown_at({0, 0, 1280, 1004});
+  framed_as_it_is.frame = {-2, -20, 1282, 1006};
+  EXPECT_FALSE(maximize_shown(change, framed_as_it_is)) << "the frame reaches out of the work area";
+  server_facts maximized = shown_at({2, 20, 1278, 1002});
+  maximized.frame = {0, 0, 1280, 1004};
+  EXPECT_TRUE(maximize_shown(change, maximized));
+  EXPECT_TRUE(maximize_shown(change, shown_at({0, 0, 1280, 1004}))) << "no frame";
+  change.from = {0, 0, 400, 300};
+  EXPECT_TRUE(maximize_shown(change, framed_as_it_is)) << "grown from a smaller size: the window's own area tells";
 }
 
 TEST(window_changes, the_same_window_manager_is_the_same_client_however_its_support_is_written) {
