@@ -708,8 +708,12 @@ void x11_backend::handle_event(XEvent& event) {
   if (event.xany.window == root_) {
     if (event.type == ConfigureNotify) monitors_known_ = false;  // the screen's size
     if (event.type == PropertyNotify && event.xproperty.atom == atoms_.resource_manager) dpi_ = 0;
+    // A window manager names itself on the root; one that names nothing
+    // (twm) still writes something there as it starts: with none known, any
+    // property written on the root has whoever redirects it read again.
     if (event.type == PropertyNotify &&
-        (event.xproperty.atom == atoms_.net_supporting_wm_check || event.xproperty.atom == atoms_.net_supported))
+        (event.xproperty.atom == atoms_.net_supporting_wm_check || event.xproperty.atom == atoms_.net_supported ||
+         !window_manager_.present))
       window_manager_check_changed_ = true;
     else if (event.type == FocusIn || event.type == FocusOut)
       follow_focus(event.xfocus, true);  // to or from PointerRoot or none

@@ -731,15 +731,12 @@ std::vector<change_row> window_manager_change_rows() {
                    {our_maximize, own_window_manager_starts(kind), maximize_area_toggles, maximize_area_toggles,
                     press_and_key},
                    &kind});
-    // twm names no check window: one that starts while the window is out of
-    // sight is noticed only at the program's next request, and frames nothing before.
-    if (id != "twm")
-      out.push_back({id + "_starts_while_minimized_from_maximized",
-                     name + " starts while the window is minimized from maximized, then it is restored",
-                     unmanaged_display,
-                     {our_maximize, our_minimize, own_window_manager_starts(kind), restore_by_program,
-                      maximize_area_toggles, press_and_key},
-                     &kind});
+    out.push_back({id + "_starts_while_minimized_from_maximized",
+                   name + " starts while the window is minimized from maximized, then it is restored",
+                   unmanaged_display,
+                   {our_maximize, our_minimize, own_window_manager_starts(kind), restore_by_program,
+                    maximize_area_toggles, press_and_key},
+                   &kind});
     out.push_back({id + "_replaced_while_minimized", name + " replaced by " + next.name + " while minimized",
                    unmanaged_display | iconifies,
                    {own_window_manager_starts(kind), click_to_activate, our_minimize, own_window_manager_ends,
