@@ -209,11 +209,9 @@ void x11_backend::reconcile(x11_window& w) {
   const bool managed = window_manager_.present;
   const server_facts& facts = w.facts;
   const bool viewable = facts.map == map_state::viewable;
-  const RECT work = !managed && viewable && view.state == backend_show_state::maximized
-                        ? work_area(reinterpret_cast<native_handle>(&w))
-                        : RECT{};
-  if (!managed && !window_manager_leaving_ && viewable && view.state == backend_show_state::maximized &&
-      (!w.known_maximized || !same_rect(w.known_maximized_client, work))) {
+  const bool kept_by_layer = !managed && viewable && view.state == backend_show_state::maximized;
+  const RECT work = kept_by_layer ? work_area(reinterpret_cast<native_handle>(&w)) : RECT{};
+  if (kept_by_layer && !window_manager_leaving_ && (!w.known_maximized || !same_rect(w.known_maximized_client, work))) {
     // Maximized, and no window manager keeps it so (one that ended mid-way
     // left it where it was, or at the area of its answer): the layer covers
     // the work area, as without one.
