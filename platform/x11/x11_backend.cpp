@@ -388,6 +388,8 @@ void x11_backend::send_wm_state(x11_window& w, bool add) {
 
 void x11_backend::write_maximized_state(x11_window& w) {
   const Atom states[] = {atoms_.net_wm_state_maximized_vert, atoms_.net_wm_state_maximized_horz};
+  w.own_marking_serial = NextRequest(display_);
+  w.own_marking_notified = false;
   XChangeProperty(display_, w.xid, atoms_.net_wm_state, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(states), 2);
 }

@@ -168,7 +168,9 @@ bool x11_backend::read_facts(x11_window& w) {
       horizontal |= state == atoms_.net_wm_state_maximized_horz;
       facts.net_hidden |= state == atoms_.net_wm_state_hidden;
     }
-    facts.net_maximized = window_manager_.marks_maximized && vertical && horizontal;
+    // The layer's own marking is no window manager's word (one may list the
+    // states and never write a maximize).
+    facts.net_maximized = window_manager_.marks_maximized && vertical && horizontal && !w.own_marking_serial;
     facts.net_hidden &= window_manager_.marks_hidden;
   }
   if (!trap.ok()) return false;
@@ -271,9 +273,9 @@ void x11_backend::reconcile(x11_window& w) {
           // as a request on a shown window: asked so once more.
           w.change->marked_by_layer = false;
           w.handed_over_maximized = false;
-          if (facts.net_maximized) {
+          if (facts.net_maximized || w.own_marking_serial) {
             x11_error_ignorer ignore(display_);
-            XDeleteProperty(display_, w.xid, atoms_.net_wm_state);
+            remove_marking(w);
             w.facts.net_maximized = false;
           }
           if (managed && w.change->asked && viewable) {
@@ -304,7 +306,15 @@ void x11_backend::reconcile(x11_window& w) {
     return;
   }
   const backend_show_state shown = *derived;
-  if (viewable && shown != backend_show_state::maximized) w.known_maximized = false;
+  if (viewable && shown != backend_show_state::maximized) {
+    w.known_maximized = false;
+    // The maximize the layer marked is over: a window manager that comes or
+    // restarts would take the marking as the window's state.
+    if (w.own_marking_serial) {
+      x11_error_ignorer ignore(display_);
+      remove_marking(w);
+    }
+  }
   // A settled state has a geometry worth telling: a minimized window's is where
   // it is restored to (unless that is a maximize); a hidden window's comes
   // with its show, after WM_SHOWWINDOW.
@@ -446,6 +456,11 @@ void x11_backend::window_manager_left() {
   focus_dirty_ = true;
 }
 
+void x11_backend::remove_marking(x11_window& w) {
+  XDeleteProperty(display_, w.xid, atoms_.net_wm_state);
+  w.own_marking_serial = 0;
+}
+
 void x11_backend::correct_markings(x11_window& w, backend_show_state state) {
   // A window manager that comes next takes the window as these say: what
   // the core has, not what the last one left.
@@ -453,7 +468,7 @@ void x11_backend::correct_markings(x11_window& w, backend_show_state state) {
   if (state == backend_show_state::maximized)
     write_maximized_state(w);
   else
-    XDeleteProperty(display_, w.xid, atoms_.net_wm_state);
+    remove_marking(w);
   if (w.iconic_hint && state != backend_show_state::minimized) set_initial_state(w, NormalState);
 }
 
@@ -816,6 +831,14 @@ void x11_backend::handle_event(XEvent& event) {
     case PropertyNotify:
       if (event.xproperty.atom == atoms_.net_wm_state || event.xproperty.atom == atoms_.wm_state) {
         w->marking_stale = false;  // written again: its word once more
+        if (event.xproperty.atom == atoms_.net_wm_state && w->own_marking_serial &&
+            event.xproperty.serial >= w->own_marking_serial) {
+          // The layer's write tells first; a later one is someone else's.
+          if (w->own_marking_notified)
+            w->own_marking_serial = 0;
+          else
+            w->own_marking_notified = true;
+        }
         note_answer(*w, event);
         w->dirty = dirty_ = true;
       }

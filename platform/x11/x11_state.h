@@ -74,6 +74,12 @@ struct x11_window final : preedit_sink {
   // unmapped one) outlasted the window manager's rest: nobody's word while it
   // is not written again.
   bool marking_stale = false;
+  // _NET_WM_STATE holds the maximized marking the layer wrote at this request
+  // (0: none), and nobody has written the property since: a request to the
+  // window manager, not its word. The write's own PropertyNotify comes first
+  // (`own_marking_notified`); any later one is someone else's.
+  unsigned long own_marking_serial = 0;
+  bool own_marking_notified = false;
   bool iconic_hint = false;  // WM_HINTS asks a window manager to take it iconic
   bool accepts_files = false;
   bool touch = false;
@@ -164,6 +170,7 @@ private:
   void activate_asked(x11_window& w);
   // _NET_WM_STATE maximized, as a client says it of a window not yet managed.
   void write_maximized_state(x11_window& w);
+  void remove_marking(x11_window& w);  // _NET_WM_STATE deleted
   // Gives w the X input focus itself (ICCCM's passive input), raised.
   void focus_window(x11_window& w, Time time);
   // Likewise for a click on w just now, false when there was none.

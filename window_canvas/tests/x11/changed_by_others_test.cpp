@@ -757,6 +757,26 @@ std::vector<change_row> window_manager_change_rows() {
                     one_size_per_change(restore_by_program), press_and_key},
                    &kind});
   }
+  // Window managers that list _NET_WM_STATE but never write a maximize into
+  // it: the maximized marking the layer wrote when handing the window over, or
+  // when showing it maximized, is not theirs. Resized by another client, the
+  // window is normal.
+  for (const char* name : {"fvwm", "scripted-silent"}) {
+    const window_manager_kind& kind = *window_manager_named(name);
+    std::string id = name;
+    std::replace(id.begin(), id.end(), '-', '_');
+    out.push_back({id + "_starts_while_maximized_then_resized",
+                   std::string(name) + " starts while the window is maximized, then another client resizes it",
+                   unmanaged_display,
+                   {our_maximize, own_window_manager_starts(kind), resize_by_other(500, 400), press_and_key},
+                   &kind});
+    out.push_back({id + "_hidden_shown_maximized_then_resized",
+                   std::string(name) + ": a hidden window shown maximized, then another client resizes it",
+                   unmanaged_display,
+                   {own_window_manager_starts(kind), shown_from_hidden("SW_SHOWMAXIMIZED", SW_SHOWMAXIMIZED),
+                    resize_by_other(500, 400), press_and_key},
+                   &kind});
+  }
   const window_manager_kind& evilwm = *window_manager_named("evilwm");
   out.push_back({"evilwm_killed_while_maximized_then_monitors_change",
                  "evilwm is killed while the window is maximized, then the monitors change under quick presses",
