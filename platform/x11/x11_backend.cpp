@@ -478,6 +478,10 @@ void x11_backend::set_show_state(native_handle window, backend_show_state state)
       XMapRaised(display_, w->xid);
       break;
   }
+  // What was read above is older than these requests: read again before
+  // anything is derived from it (a configure of the window's own may be
+  // told before the map state it leaves).
+  w->dirty = dirty_ = true;
   XFlush(display_);
 }
 

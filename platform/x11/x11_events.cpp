@@ -420,6 +420,12 @@ void x11_backend::window_manager_arrived() {
       set_initial_state(w, IconicState);
       XMapWindow(display_, w.xid);
       expect_change(w, backend_show_state::minimized, false);
+    } else if (w.known_maximized && w.facts.map != map_state::viewable) {
+      // Maximized by the layer, and out of sight by now (another client had
+      // the window manager iconify it): the maximize is asked of the window
+      // manager once it is restored, as above.
+      w.known_maximized = false;
+      w.handed_over_maximized = true;
     } else if (w.known_maximized && w.facts.map == map_state::viewable && window_manager_.marks_maximized) {
       // Maximized by the layer: handed over to be maximized by the window
       // manager (which knows no size to restore it to: the restore brings

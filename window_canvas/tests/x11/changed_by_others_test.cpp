@@ -9,6 +9,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "window_canvas/canvas.h"
@@ -697,6 +698,18 @@ const change_row rows[] = {
      anywhere,
      {our_maximize_if_it_can,
       calls_in_a_row("SW_RESTORE, SW_MAXIMIZE, SW_RESTORE", {SW_RESTORE, SW_MAXIMIZE, SW_RESTORE})}},
+    {"restore_restore_maximize_minimize_in_a_row",
+     "SW_RESTORE, SW_RESTORE, SW_MAXIMIZE, SW_MINIMIZE with no pump between, then SW_RESTORE", unmanaged_display,
+     {{"SW_RESTORE, SW_RESTORE, SW_MAXIMIZE, SW_MINIMIZE",
+       [](changes_session& t) {
+         for (const int command : {SW_RESTORE, SW_RESTORE, SW_MAXIMIZE, SW_MINIMIZE}) ShowWindow(t.handle, command);
+         EXPECT_TRUE(t.wait_server([](const server_view& v) { return v.map_state != IsViewable; }))
+             << "waited in vain for the window to go out of sight";
+         t.let_it_act();
+         EXPECT_TRUE(IsIconic(t.handle)) << "minimized last, yet not IsIconic";
+       }},
+      restore_by_program,
+      {"maximized again", [](changes_session& t) { EXPECT_TRUE(IsZoomed(t.handle)) << "minimized from maximized"; }}}},
     {"reparented_and_back", "reparented into another client's window and back", unmanaged_display,
      {{"into another client's window", [](changes_session& t) { t.reparent_into_foreign(); }},
       {"back to the root", [](changes_session& t) { t.reparent_to_root(150, 160); }}}},
@@ -775,6 +788,40 @@ std::vector<change_row> window_manager_change_rows() {
                    unmanaged_display,
                    {own_window_manager_starts(kind), shown_from_hidden("SW_SHOWMAXIMIZED", SW_SHOWMAXIMIZED),
                     resize_by_other(500, 400), press_and_key},
+                   &kind});
+  }
+  // A window manager that starts while the window is maximized, and has it
+  // iconified for another client before the program looks: restored, the
+  // window is maximized by the window manager, as it marks it.
+  for (const char* name : {"openbox", "fluxbox", "twm"}) {
+    const window_manager_kind& kind = *window_manager_named(name);
+    out.push_back({std::string(name) + "_starts_and_iconifies_while_maximized",
+                   std::string(name) + " starts while the window is maximized and iconifies it before the program pumps",
+                   unmanaged_display,
+                   {our_maximize,
+                    {"the window manager starts, then WM_CHANGE_STATE IconicState, with no pump",
+                     [&kind](changes_session& t) {
+                       ASSERT_TRUE(t.manager.start(kind)) << kind.name << " did not start";
+                       const auto no_pump = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
+                       ASSERT_TRUE(wait_until(
+                           [&] {
+                             const server_view v = t.read_server();
+                             return x11_window_manager_running(t.other) && (!kind.ewmh || v.wm_check) && v.parent != t.root &&
+                                    v.map_state == IsViewable;
+                           },
+                           no_pump, 10))
+                           << kind.name << " did not take the window into a frame";
+                       t.send_iconify();
+                       XSync(t.other, False);
+                       ASSERT_TRUE(wait_until(
+                           [&] {
+                             const server_view v = t.read_server();
+                             return v.wm_state == IconicState && v.map_state != IsViewable;
+                           },
+                           no_pump, 10))
+                           << kind.name << " did not iconify the window";
+                     }},
+                    restore_by_program, maximize_area_toggles, maximize_area_toggles, press_and_key},
                    &kind});
   }
   const window_manager_kind& evilwm = *window_manager_named("evilwm");
