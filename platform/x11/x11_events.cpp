@@ -267,10 +267,12 @@ void x11_backend::reconcile(x11_window& w) {
           take_step(w, view);  // the step refused or long shown: the target from where the window is
           return;
         }
-        if (w.change->marked_by_layer && !maximize_shown(*w.change, facts)) {
+        if (w.change->marked_by_layer && !facts.net_maximized && !maximize_shown(*w.change, facts)) {
           // The layer's own marking, not carried out when the window was
           // shown: no longer anyone's word. Some window managers read it only
-          // as a request on a shown window: asked so once more.
+          // as a request on a shown window: asked so once more. (Written
+          // again by the window manager, it is its word: a window that was
+          // as large as its maximize before it was framed shows no growth.)
           w.change->marked_by_layer = false;
           w.handed_over_maximized = false;
           if (facts.net_maximized || w.own_marking_serial) {
