@@ -275,10 +275,9 @@ void x11_backend::reconcile(x11_window& w) {
           // as large as its maximize before it was framed shows no growth.)
           w.change->marked_by_layer = false;
           w.handed_over_maximized = false;
-          if (facts.net_maximized || w.own_marking_serial) {
+          if (w.own_marking_serial) {
             x11_error_ignorer ignore(display_);
             remove_marking(w);
-            w.facts.net_maximized = false;
           }
           if (managed && w.change->asked && viewable) {
             take_step(w, view);
